@@ -1,0 +1,44 @@
+// What a platform has to offer the console: a monotonic clock to sleep on,
+// keys, a place to show the finished screen and a speaker. The terminal back
+// end and the in-memory test back end implement it; game code never sees it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen.h"
+
+namespace crawlie {
+
+// Microseconds on the platform's monotonic clock.
+using Micros = std::int64_t;
+
+// Why the program must stop at once, whatever state the game is in.
+enum class Interruption {
+    none,
+    breakKey,  // Ctrl+Break (Ctrl+C here): exit status 130
+    hangup,    // the terminal went away: 129
+    terminate  // asked to stop: 143
+};
+
+class ConsoleBackend {
+public:
+    virtual ~ConsoleBackend() = default;
+
+    virtual Micros now() = 0;
+    // Sleeps until `when`; may return early when an interruption arrives.
+    virtual void sleepUntil(Micros when) = 0;
+    // Blocks until a key may be waiting, an interruption arrives, or the
+    // deadline (if any) passes. Never spins.
+    virtual void awaitInput(std::optional<Micros> deadline) = 0;
+    // The oldest waiting key as its key text (see Console::pollKey), if any.
+    virtual std::optional<std::string> nextKey() = 0;
+    // Makes the screen visible as it stands; `blanked` shows nothing new.
+    virtual void show(const ScreenGrid& screen, bool blanked) = 0;
+    // A square-wave tone that starts at `start` on the clock above.
+    virtual void startTone(int hertz, Micros start, Micros length) = 0;
+    virtual Interruption interruption() = 0;
+};
+
+}  // namespace crawlie

@@ -1,0 +1,90 @@
+// The console services the whole game talks to: the text screen, the
+// keyboard, the speaker, counted delays and the random generator. A back end
+// (terminal or in-memory) supplies the clock, the keys and the speaker.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/random.h"
+#include "console/screen.h"
+#include "console/text.h"
+
+namespace crawlie {
+
+// Thrown by checkBreak (and every wait) when the program must stop now.
+struct ProgramInterrupted {
+    Interruption why;
+};
+
+class Console {
+public:
+    explicit Console(ConsoleBackend& backend);
+
+    // --- Text screen ---
+    void initScreen();
+    void setColour(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+    void clearScreen();
+    void moveCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
+    void writeText(std::string_view text);
+    void writeTextLine(std::string_view text);
+    void writeInteger(long n);
+    void writePicture7(double x);
+    void tabToColumn(int column);
+    int readCellGlyph(int row, int column) const;
+    int readCellColour(int row, int column) const;
+    void blankDisplay();
+    void unblankDisplay();
+
+    const ScreenGrid& screen() const { return screen_; }
+    bool displayBlanked() const { return blanked_; }
+    int cursorRow() const { return row_; }
+    int cursorColumn() const { return column_; }
+
+    // --- Keyboard ---
+    // "" when no key waits, else one character, or code 0 and a scan code.
+    std::string pollKey();
+    // Waits, without spinning, until a key is waiting (pollKey then has it).
+    void awaitKey();
+    // Waits until a key is waiting or `rest` has passed, whichever is first.
+    void awaitKeyFor(Micros rest);
+
+    // --- Speaker ---
+    // Waits until the previous tone has ended, starts this one, returns.
+    void playTone(int hertz, double ticks);
+
+    // --- Timing ---
+    void countingLoop(long iterations);
+    void rest(Micros length);
+
+    // --- Random numbers ---
+    double randomUnit() { return random_.unit(); }
+    void seedRandom(double n) { random_.seed(n); }
+    const RandomGenerator& random() const { return random_; }
+
+    // Stops the program (throws ProgramInterrupted) on Ctrl+Break or a signal.
+    void checkBreak();
+
+private:
+    void put(std::uint8_t glyph);
+    void present();
+    Micros scheduleNow();
+    void waitUntil(Micros when);
+
+    ConsoleBackend& backend_;
+    ScreenGrid screen_;
+    int row_ = 1;
+    int column_ = 1;
+    int foreground_ = 7;
+    int background_ = 0;
+    bool blanked_ = false;
+    bool changed_ = true;
+    Micros pace_ = 0;       // where the schedule stands; waits advance it exactly
+    Micros toneEnds_ = 0;   // when the tone sounding now ends
+    RandomGenerator random_;
+};
+
+}  // namespace crawlie

@@ -1,0 +1,77 @@
+// The in-memory back end: virtual time, scripted keys, recorded tones.
+#include "console/memory_backend.h"
+
+#include <algorithm>
+
+namespace crawlie {
+
+void MemoryBackend::pressAt(Micros at, std::string key) {
+    // Keys stay in the order they are released.
+    auto it = std::upper_bound(keys_.begin(), keys_.end(), at,
+                               [](Micros t, const ScriptedKey& k) { return t < k.at; });
+    keys_.insert(it, ScriptedKey{at, std::move(key)});
+}
+
+void MemoryBackend::interruptAt(Micros at, Interruption why) {
+    interruptAt_ = at;
+    interruption_ = why;
+}
+
+void MemoryBackend::advanceTo(Micros when) {
+    if (when <= clock_) return;
+    if (stopAt_ >= 0 && when > stopAt_) {
+        clock_ = stopAt_;
+        throw ScriptEnded{};
+    }
+    clock_ = when;
+}
+
+void MemoryBackend::sleepUntil(Micros when) {
+    if (interruptAt_ >= 0 && when > interruptAt_ && clock_ < interruptAt_) {
+        advanceTo(interruptAt_);
+        return;
+    }
+    advanceTo(when);
+}
+
+void MemoryBackend::awaitInput(std::optional<Micros> deadline) {
+    if (!keys_.empty() && keys_.front().at <= clock_) return;
+    Micros next = keys_.empty() ? -1 : keys_.front().at;
+    if (interruptAt_ >= clock_ && (next < 0 || interruptAt_ < next) &&
+        (!deadline || interruptAt_ < *deadline)) {
+        advanceTo(interruptAt_);
+        return;
+    }
+    if (next >= 0 && (!deadline || next <= *deadline)) {
+        advanceTo(next);
+        return;
+    }
+    if (!deadline) throw ScriptEnded{};
+    // Nobody will ever type again: a loop that polls with rests would run
+    // forever, so the run ends here too.
+    if (next < 0 && interruptAt_ < clock_) throw ScriptEnded{};
+    advanceTo(*deadline);
+}
+
+std::optional<std::string> MemoryBackend::nextKey() {
+    if (keys_.empty() || keys_.front().at > clock_) return std::nullopt;
+    std::string key = std::move(keys_.front().key);
+    keys_.pop_front();
+    return key;
+}
+
+void MemoryBackend::show(const ScreenGrid& screen, bool blanked) {
+    if (blanked) return;
+    shown_ = screen;
+    ++shows_;
+}
+
+void MemoryBackend::startTone(int hertz, Micros start, Micros length) {
+    tones_.push_back(RecordedTone{hertz, start, length});
+}
+
+Interruption MemoryBackend::interruption() {
+    return interruptAt_ >= 0 && clock_ >= interruptAt_ ? interruption_ : Interruption::none;
+}
+
+}  // namespace crawlie

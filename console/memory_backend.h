@@ -1,0 +1,66 @@
+// The in-memory console back end the tests drive whole games with: a
+// virtual clock that every wait advances at once, keys scripted for chosen
+// virtual times, and a record of every tone.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+
+namespace crawlie {
+
+// The script has no key left for a game that waits for one: the run is over.
+struct ScriptEnded {};
+
+struct RecordedTone {
+    int hertz;
+    Micros start;
+    Micros length;
+    bool operator==(const RecordedTone&) const = default;
+};
+
+class MemoryBackend : public ConsoleBackend {
+public:
+    // A key text (as pollKey gives it) that becomes pending at virtual time `at`.
+    void pressAt(Micros at, std::string key);
+    // Pending from the start: typed ahead.
+    void press(std::string key) { pressAt(0, std::move(key)); }
+    // Ends the run (ScriptEnded) when the clock would pass this time.
+    void stopAt(Micros when) { stopAt_ = when; }
+    // Delivers the interruption once the clock reaches `at`.
+    void interruptAt(Micros at, Interruption why);
+
+    Micros now() override { return clock_; }
+    void sleepUntil(Micros when) override;
+    void awaitInput(std::optional<Micros> deadline) override;
+    std::optional<std::string> nextKey() override;
+    void show(const ScreenGrid& screen, bool blanked) override;
+    void startTone(int hertz, Micros start, Micros length) override;
+    Interruption interruption() override;
+
+    const std::vector<RecordedTone>& tones() const { return tones_; }
+    void clearTones() { tones_.clear(); }
+    std::size_t keysLeft() const { return keys_.size(); }
+    int showCount() const { return shows_; }
+    const ScreenGrid& shown() const { return shown_; }
+
+private:
+    struct ScriptedKey {
+        Micros at;
+        std::string key;
+    };
+    void advanceTo(Micros when);
+
+    Micros clock_ = 0;
+    Micros stopAt_ = -1;
+    Micros interruptAt_ = -1;
+    Interruption interruption_ = Interruption::none;
+    std::deque<ScriptedKey> keys_;
+    std::vector<RecordedTone> tones_;
+    ScreenGrid shown_;
+    int shows_ = 0;
+};
+
+}  // namespace crawlie

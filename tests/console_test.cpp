@@ -1,0 +1,217 @@
+// The console services on the in-memory back end: screen cells and their
+// read-back, the text builders, the generator and the tone timeline.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/memory_backend.h"
+#include "console/timing.h"
+
+namespace crawlie {
+namespace {
+
+struct ConsoleTest : ::testing::Test {
+    MemoryBackend backend;
+    Console console{backend};
+};
+
+TEST_F(ConsoleTest, AttributeReadBackOfBlinkingAndBrightColours) {
+    console.initScreen();
+    console.setColour(20, 0);
+    console.moveCursor(3, 4);
+    console.writeText("■");
+    console.setColour(12);
+    console.writeText("x");
+    EXPECT_EQ(console.readCellColour(3, 4), 132);
+    EXPECT_EQ(console.readCellGlyph(3, 4), 254);
+    EXPECT_EQ(console.readCellColour(3, 5), 12);
+    console.setColour(5, 4);
+    console.writeText("▀");
+    EXPECT_EQ(console.readCellColour(3, 6), 5 + 64);
+    EXPECT_EQ(console.readCellGlyph(3, 6), 223);
+}
+
+TEST_F(ConsoleTest, StoredZeroReadsAsBlank) {
+    console.initScreen();
+    console.moveCursor(1, 1);
+    console.writeText(charText(0));
+    EXPECT_EQ(console.screen().at(1, 1).glyph, 0);
+    EXPECT_EQ(console.readCellGlyph(1, 1), 32);
+}
+
+TEST_F(ConsoleTest, ClearScreenUsesCurrentColoursAndHomesCursor) {
+    console.setColour(5, 0);
+    console.moveCursor(7, 9);
+    console.clearScreen();
+    EXPECT_EQ(console.cursorRow(), 1);
+    EXPECT_EQ(console.cursorColumn(), 1);
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c) {
+            ASSERT_EQ(console.readCellGlyph(r, c), 32);
+            ASSERT_EQ(console.readCellColour(r, c), 5);
+        }
+}
+
+TEST_F(ConsoleTest, CursorFollowsWritesLinesTabsAndOmittedArguments) {
+    console.initScreen();
+    console.moveCursor(5, 3);
+    console.writeText("ab");
+    EXPECT_EQ(console.cursorColumn(), 5);
+    console.moveCursor(std::nullopt, 10);
+    EXPECT_EQ(console.cursorRow(), 5);
+    console.writeTextLine("c");
+    EXPECT_EQ(console.cursorRow(), 6);
+    EXPECT_EQ(console.cursorColumn(), 1);
+    console.setColour(3);
+    console.tabToColumn(4);
+    EXPECT_EQ(console.cursorColumn(), 4);
+    EXPECT_EQ(console.readCellColour(6, 3), 3);
+    console.moveCursor(8);
+    EXPECT_EQ(console.cursorColumn(), 4);
+}
+
+TEST_F(ConsoleTest, NothingIsWrittenPastColumnForty) {
+    console.initScreen();
+    console.moveCursor(24, 38);
+    console.writeText("12345");
+    EXPECT_EQ(console.readCellGlyph(24, 40), '3');
+    EXPECT_EQ(console.readCellGlyph(25, 1), 32);
+}
+
+TEST_F(ConsoleTest, IntegerAndPictureFields) {
+    console.initScreen();
+    console.moveCursor(1, 1);
+    console.writeInteger(5);
+    console.writeInteger(-12);
+    console.writePicture7(0);
+    console.writePicture7(10000);
+    std::string row;
+    for (int c = 1; c <= 21; ++c) row += static_cast<char>(console.readCellGlyph(1, c));
+    EXPECT_EQ(row, " 5 -12       0  10000");
+}
+
+TEST(TextBuilders, Table) {
+    EXPECT_EQ(integerText(5), " 5");
+    EXPECT_EQ(integerText(0), " 0");
+    EXPECT_EQ(integerText(-7), "-7");
+    EXPECT_EQ(picture7Text(0), "      0");
+    EXPECT_EQ(picture7Text(1000000), "1000000");
+    EXPECT_EQ(picture7Text(9999999.4), "9999999");
+    EXPECT_EQ(picture7Text(12.6), "     13");
+    EXPECT_EQ(picture7Text(10000000), "%10000000");
+    EXPECT_EQ(repeatGlyph(3, 205), "═══");
+    EXPECT_EQ(spaces(3), "   ");
+    EXPECT_EQ(spaces(0), "");
+    EXPECT_EQ(leftText("█████████████████████", 9), "█████████");
+    EXPECT_EQ(leftText("ab", 9), "ab");
+    EXPECT_EQ(charText(24), "↑");
+    EXPECT_EQ(charText(254), "■");
+    EXPECT_EQ(charText(0), std::string(1, '\0'));
+    EXPECT_EQ(textLength("╔══╗"), 4);
+    EXPECT_EQ(textLength(" BONUS:  200 "), 13);
+    EXPECT_EQ(findText("abcabc", "ca"), 3);
+    EXPECT_EQ(findText("abc", "x"), 0);
+    EXPECT_EQ(findText(charText(0) + "H8" + charText(0) + "M6", charText(0) + "M"), 4);
+}
+
+TEST(CodePage, EveryGlyphRoundTripsThroughUnicode) {
+    for (int code = 1; code < 256; ++code)
+        EXPECT_EQ(unicodeToCp437(cp437ToUnicode(code)), code) << code;
+    EXPECT_EQ(cp437ToUnicode(24), U'↑');
+    EXPECT_EQ(cp437ToUnicode(27), U'←');
+    EXPECT_EQ(cp437ToUnicode(219), U'█');
+    EXPECT_EQ(unicodeToCp437(U'€'), '?');
+}
+
+TEST(RandomGenerator, KnownValues) {
+    RandomGenerator fresh;
+    EXPECT_EQ(fresh.unit(), 11837123 / 16777216.0);
+    RandomGenerator seeded;
+    seeded.seed(1);
+    EXPECT_EQ(seeded.state, 4190208u);
+    EXPECT_EQ(seeded.unit(), 12832451 / 16777216.0);
+}
+
+TEST(RandomGenerator, SeedKeepsLowByteAndIsDeterministic) {
+    RandomGenerator a;
+    a.state = 0x1234AB;
+    a.seed(32766);
+    EXPECT_EQ(a.state & 0xFF, 0xABu);
+    RandomGenerator b;
+    b.state = 0x0000AB;
+    b.seed(32766);
+    EXPECT_EQ(a.state, b.state);
+    for (int i = 0; i < 1000; ++i) {
+        double u = a.unit();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LT(u, 1.0);
+    }
+}
+
+TEST_F(ConsoleTest, BackToBackTonesHoldTheCallerForThePreviousTone) {
+    Micros t0 = backend.now();
+    console.playTone(220, 0.4);
+    EXPECT_EQ(backend.now(), t0);  // the first returns at once
+    console.playTone(440, 1);
+    EXPECT_EQ(backend.now(), t0 + ticksToMicros(0.4));  // held for the first
+    console.playTone(880, 2);
+    EXPECT_EQ(backend.now(), t0 + ticksToMicros(0.4) + ticksToMicros(1));
+    const auto& tones = backend.tones();
+    ASSERT_EQ(tones.size(), 3u);
+    EXPECT_EQ(tones[0], (RecordedTone{220, t0, ticksToMicros(0.4)}));
+    EXPECT_EQ(tones[1].start, tones[0].start + tones[0].length);
+    EXPECT_EQ(tones[2].start, tones[1].start + tones[1].length);
+    EXPECT_NEAR(ticksToMicros(1), 54945, 1);
+}
+
+TEST_F(ConsoleTest, ToneAfterAPauseStartsWhenCalled) {
+    console.playTone(220, 0.4);
+    console.countingLoop(100);
+    Micros now = backend.now();
+    console.playTone(110, 0.4);
+    EXPECT_EQ(backend.now(), now);
+    EXPECT_EQ(backend.tones().back().start, now);
+}
+
+TEST_F(ConsoleTest, CountingLoopsAdvanceTheClockExactly) {
+    Micros t0 = backend.now();
+    console.countingLoop(2000);
+    EXPECT_EQ(backend.now() - t0, 2000 * kCountingLoopIteration);
+    console.countingLoop(0);
+    EXPECT_EQ(backend.now() - t0, 2000 * kCountingLoopIteration);
+}
+
+TEST_F(ConsoleTest, PollKeyGivesScriptedKeysInOrderOnceReleased) {
+    backend.press("a");
+    backend.pressAt(5000, std::string(1, '\0') + "H");
+    EXPECT_EQ(console.pollKey(), "a");
+    EXPECT_EQ(console.pollKey(), "");
+    console.awaitKey();
+    EXPECT_EQ(backend.now(), 5000);
+    EXPECT_EQ(console.pollKey(), std::string(1, '\0') + "H");
+    EXPECT_THROW(console.awaitKey(), ScriptEnded);
+}
+
+TEST_F(ConsoleTest, BreakStopsTheProgramAtTheNextWait) {
+    backend.interruptAt(5000, Interruption::breakKey);
+    console.countingLoop(1);
+    try {
+        console.countingLoop(10);
+        FAIL() << "the break did not stop the loop";
+    } catch (const ProgramInterrupted& stop) {
+        EXPECT_EQ(stop.why, Interruption::breakKey);
+    }
+}
+
+TEST_F(ConsoleTest, BlankedDisplayShowsNothingUntilUnblanked) {
+    console.initScreen();
+    console.blankDisplay();
+    console.writeText("X");
+    console.countingLoop(10);
+    EXPECT_EQ(backend.shown().at(1, 1).glyph, 32);
+    console.unblankDisplay();
+    EXPECT_EQ(backend.shown().at(1, 1).glyph, 'X');
+}
+
+}  // namespace
+}  // namespace crawlie
