@@ -1,0 +1,19 @@
+// Where the speaker's tones go on a real machine: each tone is a square
+// wave of its frequency, placed at its start on the monotonic clock.
+#pragma once
+
+#include "console/backend.h"
+
+namespace crawlie {
+
+class ToneOutput {
+public:
+    virtual ~ToneOutput() = default;
+    virtual void play(int hertz, Micros start, Micros length) = 0;
+};
+
+// CLOCK_MONOTONIC in microseconds: the one clock of the game's pace, shared
+// by the terminal back end and the sound.
+Micros monotonicMicros();
+
+}  // namespace crawlie
