@@ -44,8 +44,10 @@ void Console::put(std::uint8_t glyph) {
     if (column_ <= kColumns) {
         screen_.at(row_, column_) = Cell{glyph, attributeOf(foreground_, background_)};
         changed_ = true;
+        ++column_;
+    } else {
+        ++clipped_;
     }
-    if (column_ <= kColumns) ++column_;
 }
 
 void Console::writeText(std::string_view text) {

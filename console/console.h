@@ -43,6 +43,8 @@ public:
     bool displayBlanked() const { return blanked_; }
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
+    // Glyphs that would have gone past column 40 and were cut off.
+    long clippedGlyphs() const { return clipped_; }
 
     // --- Keyboard ---
     // "" when no key waits, else one character, or code 0 and a scan code.
@@ -82,6 +84,7 @@ private:
     int background_ = 0;
     bool blanked_ = false;
     bool changed_ = true;
+    long clipped_ = 0;
     Micros pace_ = 0;       // where the schedule stands; waits advance it exactly
     Micros toneEnds_ = 0;   // when the tone sounding now ends
     RandomGenerator random_;

@@ -1,0 +1,151 @@
+// Long games driven by random keys, garbage and pauses included, with the
+// screen checked against the game variables after every step.
+#include <pthread.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <set>
+
+#include "playfield/food.h"
+#include "tests/game_fixture.h"
+
+namespace crawlie {
+namespace {
+
+// Runs `body` on a thread with a small stack: a game whose states called
+// each other instead of returning to one loop would overflow it.
+void onSmallStack(const std::function<void()>& body) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    auto trampoline = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+struct SoakTest : GameFixture {
+    std::mt19937 rng{12345};
+
+    std::string randomKey() {
+        static const std::vector<std::string> keys = {
+            extended('H'), extended('P'), extended('K'), extended('M'), extended('R'),
+            extended('S'), extended(';'), extended('G'), "8", "6", "2", "4", "0", ".", "H",
+            "M", "P", "K", "R", "S", "h", "x", "?", "\x1b", "\r", " ", "\t", "~"};
+        return keys[rng() % keys.size()];
+    }
+
+    void checkWorm() {
+        const Worm& w = g.worm;
+        int row = w.tailRow, column = w.tailCol;
+        std::set<std::pair<int, int>> cells;
+        for (int i = w.tailIndex;; i = (i + 1) & (kTrailSize - 1)) {
+            if (row >= 2 && row <= 20) {
+                cells.insert({row, column});
+                ASSERT_EQ(colour(row, column), 10) << row << "," << column;
+                bool head = row == w.headRow && column == w.headCol;
+                int code = glyph(row, column);
+                if (head)
+                    ASSERT_EQ(code, g.headGlyph[w.direction]);
+                else
+                    ASSERT_TRUE(code == 186 || code == 187 || code == 188 || code == 200 ||
+                                code == 201 || code == 205 || code == 219)
+                        << code << " at " << row << "," << column;
+            }
+            if (i == w.headIndex) break;
+            Direction d = w.trail[i];
+            row += g.rowDelta[d];
+            column += g.colDelta[d];
+        }
+        ASSERT_EQ(row, w.headRow);
+        ASSERT_EQ(column, w.headCol);
+        int drawn = 0;
+        for (int r = 2; r <= 20; ++r)
+            for (int c = 2; c <= 38; ++c)
+                if (colour(r, c) == 10 && glyph(r, c) != 32) ++drawn;
+        ASSERT_EQ(drawn, static_cast<int>(cells.size())) << "worm cells off its ring";
+    }
+
+    void checkFood() {
+        int items = 0;
+        for (int r = 1; r <= 21; ++r)
+            for (int c = 1; c <= 40; ++c)
+                if (glyph(r, c) == 254) {
+                    ++items;
+                    ASSERT_TRUE(r >= kFoodTop && r <= kFoodBottom && c >= kFoodLeft &&
+                                c <= kFoodRight)
+                        << "food at " << r << "," << c;
+                    ASSERT_EQ(colour(r, c), 132);
+                }
+        int expected = g.exitOpen ? 0 : std::max<int>(g.extraFood, 1);
+        ASSERT_EQ(items, expected);
+        ASSERT_GE(g.foodToGo, items);
+    }
+
+    void checkPanel() {
+        ASSERT_EQ(rowText(22, 11, 10 + textLength(integerText(g.foodToGo)) + 1),
+                  integerText(g.foodToGo) + " ");
+        ASSERT_EQ(rowText(23, 11, 10 + textLength(integerText(g.lives)) + 1),
+                  integerText(g.lives) + " ");
+        std::string value = integerText(g.foodValue) + "00";
+        ASSERT_EQ(rowText(22, 31, 30 + textLength(value)), value);
+        ASSERT_EQ(rowText(23, 31, 30 + textLength(integerText(g.level))), integerText(g.level));
+        std::string score = g.score == 0 ? "      0" : picture7Text(g.score * 100.0f);
+        ASSERT_EQ(rowText(24, 11, 10 + textLength(score)), score);
+        std::string high = picture7Text(g.highScore * 100.0f);
+        ASSERT_EQ(rowText(24, 31, 30 + textLength(high)), high);
+    }
+
+    void checkScreen() {
+        ASSERT_EQ(console.clippedGlyphs(), 0);
+        for (int r = 1; r <= 21; ++r) ASSERT_EQ(glyph(r, 40), 32);
+    }
+};
+
+TEST_F(SoakTest, RandomKeysThroughManyGames) {
+    long steps = 0, crashes = 0, worlds = 0, games = 0;
+    onSmallStack([&] {
+        Stage stage = Stage::newGame;
+        while (steps < 200000) {
+            if (stage == Stage::playing && backend.keysLeft() < 4 && rng() % 3 == 0) {
+                std::string key = randomKey();
+                backend.pressAt(backend.now() + rng() % 200000, key);
+                // A pause always has a later key to end it.
+                if (key == " ") backend.pressAt(backend.now() + 300000, "x");
+            }
+            if (stage == Stage::continuePrompt || stage == Stage::gameOver) {
+                // Answers come after any key still waiting from play, which the
+                // prompt reads first: an ESC there asks for confirmation, which
+                // the SPACE answers.
+                backend.pressAt(backend.now() + 1, " ");
+                if (stage == Stage::gameOver) backend.pressAt(backend.now() + 2, "\r");
+            }
+            if (stage == Stage::loseWorm) ++crashes;
+            if (stage == Stage::leaveWorld) ++worlds;
+            if (stage == Stage::newGame) ++games;
+            bool inPlay = stage == Stage::playing || stage == Stage::firstStep;
+            stage = runStage(g, stage);
+            ASSERT_NE(stage, Stage::programEnd);
+            if (inPlay && stage == Stage::playing) {
+                ++steps;
+                checkWorm();
+                checkFood();
+                checkPanel();
+                checkScreen();
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    });
+    EXPECT_GE(steps, 200000);
+    EXPECT_GT(crashes, 100);
+    EXPECT_GT(games, 10);
+    std::printf("%ld steps, %ld crashes, %ld games, %ld worlds left\n", steps, crashes, games, worlds);
+}
+
+}  // namespace
+}  // namespace crawlie
