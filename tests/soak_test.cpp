@@ -147,5 +147,92 @@ TEST_F(SoakTest, RandomKeysThroughManyGames) {
     std::printf("%ld steps, %ld crashes, %ld games, %ld worlds left\n", steps, crashes, games, worlds);
 }
 
+// Steers toward the nearest food, or the exit once it is open, by a
+// breadth-first search over the cells the screen shows free.
+std::string autopilotKey(const Game& g) {
+    const Console& con = g.console;
+    const Worm& w = g.worm;
+    auto free = [&](int r, int c) {
+        if (r < 1 || r > 20 || c < 1 || c > 39) return false;
+        int code = con.readCellGlyph(r, c);
+        return code == 32 || code == 254;
+    };
+    auto goal = [&](int r, int c) {
+        return g.exitOpen ? r == 1 && c == 20 : con.readCellGlyph(r, c) == 254;
+    };
+    std::array<std::array<int, 41>, 22> firstMove;
+    for (auto& line : firstMove) line.fill(-1);
+    std::vector<std::pair<int, int>> frontier;
+    for (int d = 0; d < 4; ++d) {
+        int r = w.headRow + g.rowDelta[d], c = w.headCol + g.colDelta[d];
+        if (((d + 2) & 3) == w.direction || !free(r, c) || firstMove[r][c] >= 0) continue;
+        firstMove[r][c] = d;
+        frontier.push_back({r, c});
+    }
+    int chosen = frontier.empty() ? w.direction : firstMove[frontier[0].first][frontier[0].second];
+    for (std::size_t i = 0; i < frontier.size(); ++i) {
+        auto [r, c] = frontier[i];
+        if (goal(r, c)) {
+            chosen = firstMove[r][c];
+            break;
+        }
+        for (int d = 0; d < 4; ++d) {
+            int nr = r + g.rowDelta[d], nc = c + g.colDelta[d];
+            if (!free(nr, nc) || firstMove[nr][nc] >= 0) continue;
+            firstMove[nr][nc] = firstMove[r][c];
+            frontier.push_back({nr, nc});
+        }
+    }
+    if (chosen == w.direction) return "";
+    static const char scan[] = {'H', 'M', 'P', 'K'};
+    return extended(scan[chosen]);
+}
+
+TEST_F(SoakTest, AutopilotPlaysThroughWorldsWithGarbageAndPauses) {
+    long steps = 0, worlds = 0, eaten = 0, runOuts = 0;
+    onSmallStack([&] {
+        Stage stage = Stage::newGame;
+        while (steps < 100000) {
+            if (stage == Stage::playing && backend.keysLeft() == 0) {
+                std::string key = autopilotKey(g);
+                int roll = static_cast<int>(rng() % 50);
+                if (roll == 0) {
+                    backend.press(" ");  // a pause, ended by the steering key
+                    backend.pressAt(backend.now() + 500000, key.empty() ? "x" : key);
+                } else if (roll < 5) {
+                    static const std::vector<std::string> garbage = {
+                        "x", "\x1b", "\r", extended(';'), "h", "~", extended('G')};
+                    backend.press(garbage[rng() % garbage.size()]);
+                    if (!key.empty()) backend.press(key);
+                } else if (!key.empty()) {
+                    backend.press(key);
+                }
+            }
+            if (stage == Stage::continuePrompt || stage == Stage::gameOver) {
+                backend.pressAt(backend.now() + 1, " ");
+                if (stage == Stage::gameOver) backend.pressAt(backend.now() + 2, "\r");
+            }
+            if (stage == Stage::leaveWorld) ++worlds;
+            bool inPlay = stage == Stage::playing || stage == Stage::firstStep;
+            int toGo = g.foodToGo;
+            stage = runStage(g, stage);
+            ASSERT_NE(stage, Stage::programEnd);
+            if (inPlay && stage == Stage::playing) {
+                ++steps;
+                if (g.foodToGo == toGo - 1) ++eaten;
+                if (g.foodToGo > toGo) ++runOuts;
+                checkWorm();
+                checkFood();
+                checkPanel();
+                checkScreen();
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    });
+    std::printf("%ld steps, %ld eaten, %ld run-outs, %ld worlds left\n", steps, eaten, runOuts, worlds);
+    EXPECT_GT(eaten, 500);
+    EXPECT_GT(worlds, 20);
+}
+
 }  // namespace
 }  // namespace crawlie
