@@ -13,7 +13,7 @@ namespace crawlie {
 namespace {
 
 constexpr int kWantedRate = 48000;
-constexpr int kWantedFrames = 512;  // about 11 ms
+constexpr int kWantedFrames = 480;  // 10 ms
 
 // ALSA and friends write straight to standard error, which is the game's
 // screen: while the device is opened or closed it points at /dev/null.
