@@ -68,6 +68,7 @@ void MemoryBackend::show(const ScreenGrid& screen, bool blanked) {
 
 void MemoryBackend::startTone(int hertz, Micros start, Micros length) {
     tones_.push_back(RecordedTone{hertz, start, length});
+    if (speaker_) speaker_->play(hertz, start, length);
 }
 
 Interruption MemoryBackend::interruption() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/tone_output.h"
 
 namespace crawlie {
 
@@ -40,6 +41,9 @@ public:
     void startTone(int hertz, Micros start, Micros length) override;
     Interruption interruption() override;
 
+    // Also hands every tone on to a real speaker, as the terminal does.
+    void soundThrough(ToneOutput* speaker) { speaker_ = speaker; }
+
     const std::vector<RecordedTone>& tones() const { return tones_; }
     void clearTones() { tones_.clear(); }
     std::size_t keysLeft() const { return keys_.size(); }
@@ -59,6 +63,7 @@ private:
     Interruption interruption_ = Interruption::none;
     std::deque<ScriptedKey> keys_;
     std::vector<RecordedTone> tones_;
+    ToneOutput* speaker_ = nullptr;
     ScreenGrid shown_;
     int shows_ = 0;
 };
