@@ -1,0 +1,244 @@
+// Drawing, keys and waits of the terminal back end.
+#define _XOPEN_SOURCE_EXTENDED 1
+#include "console/terminal/terminal_backend.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/terminal/cell_style.h"
+#include "console/terminal/game_mode.h"
+#include "console/terminal/signal_pipe.h"
+
+namespace crawlie {
+namespace {
+
+// Keys typed ahead beyond this are dropped, as a full keyboard buffer would.
+constexpr std::size_t kTypeAhead = 64;
+
+short pairFor(int foreground, int background, int stride) {
+    return static_cast<short>(foreground + stride * background);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(ToneOutput* speaker) : speaker_(speaker) {
+    colourStride_ = COLORS >= 16 && COLOR_PAIRS >= 128 ? 16 : 8;
+    // Every pair names its background: the game's black stays black on a
+    // light-themed terminal. Pair 0 (black on black) is the terminal's own,
+    // so black glyphs on black are drawn as blanks in pair 7.
+    for (int background = 0; background < 8; ++background)
+        for (int foreground = 0; foreground < colourStride_; ++foreground)
+            if (foreground + background > 0)
+                init_pair(pairFor(foreground, background, colourStride_), foreground, background);
+    bkgdset(' ' | COLOR_PAIR(pairFor(7, 0, colourStride_)));
+    fitToTerminal();
+}
+
+Micros TerminalBackend::now() { return monotonicMicros(); }
+
+void TerminalBackend::startTone(int hertz, Micros start, Micros length) {
+    if (speaker_) speaker_->play(hertz, start, length);
+}
+
+Interruption TerminalBackend::interruption() {
+    handleSignals();
+    return interruption_;
+}
+
+void TerminalBackend::interrupt(Interruption why) {
+    if (interruption_ == Interruption::none) interruption_ = why;
+    if (why == Interruption::breakKey) keys_.clear();
+}
+
+void TerminalBackend::handleSignals() {
+    signals::Pending p = signals::take();
+    if (!p.any()) return;
+    if (p.interrupted) interrupt(Interruption::breakKey);
+    if (p.hungUp) interrupt(Interruption::hangup);
+    if (p.terminated) interrupt(Interruption::terminate);
+    if (p.stopped) {
+        game_mode::suspend();
+        drawn_ = false;
+        p.resized = true;  // the window may have changed while stopped
+    } else if (p.continued) {
+        game_mode::resume();  // stopped and continued from outside
+        drawn_ = false;
+        p.resized = true;
+    }
+    if (p.resized) fitToTerminal();
+}
+
+// Every byte waiting now, then the decoder's end of chunk: an Esc with
+// nothing behind it is the Esc key at once.
+void TerminalBackend::readKeys() {
+    std::vector<std::string> got;
+    for (;;) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (poll(&in, 1, 0) <= 0 || in.revents == 0) break;
+        char buffer[256];
+        ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) {
+            decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), got);
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        } else {
+            interrupt(Interruption::hangup);  // the terminal is gone
+            break;
+        }
+    }
+    decoder_.flush(got);
+    if (tooSmall_ || interruption_ == Interruption::breakKey) return;  // nobody saw the game
+    for (auto& key : got)
+        if (keys_.size() < kTypeAhead) keys_.push_back(std::move(key));
+}
+
+std::optional<std::string> TerminalBackend::nextKey() {
+    handleSignals();
+    readKeys();
+    if (keys_.empty()) return std::nullopt;
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void TerminalBackend::sleepUntil(Micros when) { wait(when, false); }
+
+void TerminalBackend::awaitInput(std::optional<Micros> deadline) { wait(deadline, true); }
+
+// Sleeps in poll on the terminal and the signal pipe. While the window is
+// too small the game is held here, past any deadline, until it fits.
+void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
+    for (;;) {
+        handleSignals();
+        if (interruption_ != Interruption::none) return;
+        if (!tooSmall_) {
+            if (untilKey && !keys_.empty()) return;
+            if (deadline && now() >= *deadline) return;
+        }
+        timespec timeout{};
+        timespec* limit = nullptr;
+        if (deadline && !tooSmall_) {
+            Micros left = *deadline - now();
+            if (left < 0) left = 0;
+            timeout.tv_sec = left / 1000000;
+            timeout.tv_nsec = (left % 1000000) * 1000;
+            limit = &timeout;
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wakeFd(), POLLIN, 0}};
+        int ready = ppoll(fds, 2, limit, nullptr);
+        if (ready > 0 && fds[0].revents != 0) readKeys();
+    }
+}
+
+void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
+    handleSignals();
+    if (blanked) return;
+    wanted_ = screen;
+    if (tooSmall_) return;
+    if (!drawn_) {
+        redrawAll();
+        return;
+    }
+    bool changed = false;
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column)
+            if (!(screen.at(row, column) == onTerminal_.at(row, column))) {
+                drawCell(row, column, screen.at(row, column));
+                changed = true;
+            }
+    onTerminal_ = screen;
+    if (changed) refresh();
+}
+
+// The terminal's size now; the layout and a full redraw (or the
+// too-small notice) follow from it.
+void TerminalBackend::fitToTerminal() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        if (size.ws_row != LINES || size.ws_col != COLS) resizeterm(size.ws_row, size.ws_col);
+    }
+    lines_ = LINES;
+    columns_ = COLS;
+    tooSmall_ = lines_ < kRows || columns_ < kColumns;
+    cellWidth_ = columns_ >= 2 * kColumns ? 2 : 1;
+    top_ = (lines_ - kRows) / 2;
+    left_ = (columns_ - kColumns * cellWidth_) / 2;
+    if (tooSmall_) {
+        drawn_ = false;
+        drawTooSmall();
+    } else {
+        redrawAll();
+    }
+}
+
+void TerminalBackend::redrawAll() {
+    clearok(curscr, TRUE);
+    erase();
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column)
+            drawCell(row, column, wanted_.at(row, column));
+    onTerminal_ = wanted_;
+    drawn_ = true;
+    refresh();
+}
+
+void TerminalBackend::drawCell(int row, int column, Cell cell) {
+    CellColours colours = cellColours(cell.attribute, colourStride_);
+    WideGlyph glyph =
+        cellWidth_ == 2 ? wideGlyph(cell.glyph) : WideGlyph{cp437ToUnicode(cell.glyph), U' '};
+    if (colours.foreground == 0 && colours.background == 0 && !colours.bold) {
+        glyph = {U' ', U' '};  // invisible anyway; pair 0 is not ours to use
+        colours.foreground = 7;
+    }
+    attr_t attributes = (colours.bold ? A_BOLD : 0) | (colours.blink ? A_BLINK : 0);
+    short pair = pairFor(colours.foreground, colours.background, colourStride_);
+    int y = top_ + row - 1;
+    int x = left_ + (column - 1) * cellWidth_;
+    char32_t shown[2] = {glyph.left, glyph.right};
+    for (int part = 0; part < cellWidth_; ++part) {
+        wchar_t text[2] = {static_cast<wchar_t>(shown[part]), L'\0'};
+        cchar_t out;
+        setcchar(&out, text, attributes, pair, nullptr);
+        mvadd_wch(y, x + part, &out);  // the bottom-right cell reports ERR but is drawn
+    }
+}
+
+void TerminalBackend::drawTooSmall() {
+    clearok(curscr, TRUE);
+    erase();
+    std::string message = "Crawlie needs a 40 x 25 terminal; this one is " +
+                          std::to_string(columns_) + " x " + std::to_string(lines_) + ".";
+    // Wrapped at spaces to whatever width there is.
+    std::vector<std::string> lines{""};
+    std::size_t start = 0;
+    while (start < message.size()) {
+        std::size_t end = message.find(' ', start);
+        if (end == std::string::npos) end = message.size();
+        std::string word = message.substr(start, end - start);
+        if (!lines.back().empty() &&
+            static_cast<int>(lines.back().size() + 1 + word.size()) > columns_)
+            lines.push_back("");
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+        start = end + 1;
+    }
+    int y = std::max(0, (lines_ - static_cast<int>(lines.size())) / 2);
+    attrset(COLOR_PAIR(pairFor(7, 0, colourStride_)));
+    for (const auto& line : lines) {
+        if (y >= lines_) break;
+        int x = std::max(0, (columns_ - static_cast<int>(line.size())) / 2);
+        mvaddnstr(y++, x, line.c_str(), columns_ - x);
+    }
+    attrset(A_NORMAL);
+    refresh();
+}
+
+}  // namespace crawlie

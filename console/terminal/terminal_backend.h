@@ -1,0 +1,55 @@
+// The console back end of a real terminal: the screen drawn through curses
+// (only the cells that changed), keys read straight from the terminal's
+// bytes, waits that sleep on the monotonic clock and wake for keys and
+// signals, and the game held while the window is too small for it.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+#include "console/terminal/key_decoder.h"
+#include "console/tone_output.h"
+
+namespace crawlie {
+
+// Constructed in game mode (inside runInTerminal); `speaker` may be null.
+class TerminalBackend final : public ConsoleBackend {
+  public:
+    explicit TerminalBackend(ToneOutput* speaker);
+
+    Micros now() override;
+    void sleepUntil(Micros when) override;
+    void awaitInput(std::optional<Micros> deadline) override;
+    std::optional<std::string> nextKey() override;
+    void show(const ScreenGrid& screen, bool blanked) override;
+    void startTone(int hertz, Micros start, Micros length) override;
+    Interruption interruption() override;
+
+  private:
+    void handleSignals();
+    void readKeys();
+    void interrupt(Interruption why);
+    void wait(std::optional<Micros> deadline, bool untilKey);
+    void fitToTerminal();
+    void redrawAll();
+    void drawCell(int row, int column, Cell cell);
+    void drawTooSmall();
+
+    ToneOutput* speaker_;
+    KeyDecoder decoder_;
+    std::deque<std::string> keys_;
+    Interruption interruption_ = Interruption::none;
+
+    ScreenGrid wanted_;      // the last screen the game showed
+    ScreenGrid onTerminal_;  // what the terminal shows now, when drawn
+    bool drawn_ = false;
+    bool tooSmall_ = false;
+    int lines_ = 0, columns_ = 0;  // the terminal's size
+    int top_ = 0, left_ = 0;       // where screen row 1, column 1 lands
+    int cellWidth_ = 1;            // terminal columns per screen cell
+    int colourStride_ = 8;         // foreground colours per pair row: 8 or 16
+};
+
+}  // namespace crawlie

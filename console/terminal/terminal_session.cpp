@@ -1,0 +1,70 @@
+// One game session on the terminal, from the checks to the exit status.
+#include "console/terminal/terminal_session.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal/game_mode.h"
+#include "console/terminal/signal_pipe.h"
+#include "console/terminal/terminal_backend.h"
+
+namespace crawlie {
+namespace {
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "crawlie: needs a colour terminal (%s)\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int runInTerminal(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>& play) {
+    std::string why = game_mode::unusableReason();
+    if (!why.empty()) return refuse(why);
+    // Before curses starts, so that it leaves these signals to the game.
+    if (!signals::install()) {
+        std::fprintf(stderr, "crawlie: cannot watch for signals\n");
+        return 1;
+    }
+    if (!game_mode::enter(why)) {
+        signals::uninstall();
+        return refuse(why);
+    }
+
+    int status = 0;
+    std::string notice;
+    try {
+        TerminalBackend backend(speaker);
+        play(backend);
+    } catch (const ProgramInterrupted& stop) {
+        switch (stop.why) {
+            case Interruption::breakKey:
+                status = 130, notice = "Break";
+                break;
+            case Interruption::hangup:
+                status = 129;
+                break;
+            case Interruption::terminate:
+                status = 143;
+                break;
+            case Interruption::none:
+                status = 1, notice = "crawlie: interrupted";
+                break;
+        }
+    } catch (const std::exception& failure) {
+        status = 1;
+        notice = std::string("crawlie: ") + failure.what();
+    } catch (...) {
+        status = 1;
+        notice = "crawlie: unexpected failure";
+    }
+
+    game_mode::leave();
+    signals::uninstall();
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+    return status;
+}
+
+}  // namespace crawlie

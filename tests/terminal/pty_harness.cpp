@@ -1,0 +1,270 @@
+// The pseudo-terminal and emulator behind the back end's tests.
+#include "tests/terminal/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "console/cp437.h"
+
+namespace crawlie::testing_pty {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int statusOf(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+[[noreturn]] void runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// The shell's part for a job: the program in its own foreground process
+// group, so that a stop signal from the terminal is not discarded.
+[[noreturn]] void runAsJob(const std::vector<std::string>& args) {
+    pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        runProgram(args);
+    }
+    for (;;) {
+        int raw = 0;
+        if (waitpid(job, &raw, WUNTRACED) < 0) _exit(126);
+        if (!WIFSTOPPED(raw)) _exit(statusOf(raw));
+    }
+}
+
+}  // namespace
+
+PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, &PtyTerminal::output, this);
+    screen_ = vterm_obtain_screen(vt_);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = &PtyTerminal::property;
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("openpty failed");
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+}
+
+PtyTerminal::~PtyTerminal() {
+    if (child_ > 0 && !status_) {
+        kill(child_, SIGKILL);
+        if (program_ != child_) kill(program_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    vterm_free(vt_);
+}
+
+void PtyTerminal::output(const char* bytes, size_t length, void* self) {
+    // The emulator's answers to queries go back to the program.
+    auto* pty = static_cast<PtyTerminal*>(self);
+    if (pty->master_ >= 0) [[maybe_unused]]
+        auto n = write(pty->master_, bytes, length);
+}
+
+int PtyTerminal::property(VTermProp prop, VTermValue* value, void* self) {
+    auto* pty = static_cast<PtyTerminal*>(self);
+    if (prop == VTERM_PROP_CURSORVISIBLE) pty->cursorVisible_ = value->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) pty->altScreen_ = value->boolean;
+    return 1;
+}
+
+void PtyTerminal::start(const std::vector<std::string>& args, const std::string& term, bool asJob) {
+    int slaveForChild = dup(slave_);
+    child_ = fork();
+    if (child_ == 0) {
+        close(master_);
+        if (login_tty(slaveForChild) != 0) _exit(125);
+        setenv("TERM", term.c_str(), 1);
+        unsetenv("LINES");
+        unsetenv("COLUMNS");
+        if (asJob) runAsJob(args);
+        runProgram(args);
+    }
+    close(slaveForChild);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    program_ = child_;
+    if (asJob) {
+        // The job is the terminal's foreground group once it has set itself up.
+        waitUntil([&] {
+            pid_t group = tcgetpgrp(master_);
+            if (group > 0 && group != child_) program_ = group;
+            return program_ != child_;
+        });
+    }
+}
+
+void PtyTerminal::pump(int milliseconds) {
+    if (master_ < 0) return;
+    pollfd in{master_, POLLIN, 0};
+    if (poll(&in, 1, milliseconds) <= 0) return;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+    }
+}
+
+bool PtyTerminal::waitUntil(const std::function<bool()>& done, double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        pump(0);
+        if (done()) return true;
+        if (Clock::now() >= end) return false;
+        pump(20);
+    }
+}
+
+void PtyTerminal::type(const std::string& bytes) {
+    [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);  // the program gets SIGWINCH
+}
+
+void PtyTerminal::hangUp() {
+    close(master_);
+    master_ = -1;
+    // Nothing is left to read back from the slave side either.
+    close(slave_);
+    slave_ = -1;
+}
+
+std::optional<int> PtyTerminal::waitForExit(double seconds) {
+    if (status_) return status_;
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        int raw = 0;
+        if (waitpid(child_, &raw, WNOHANG) == child_) {
+            status_ = statusOf(raw);
+            pump(50);  // whatever it wrote last
+            pump(0);
+            return status_;
+        }
+        if (Clock::now() >= end) return std::nullopt;
+        if (master_ >= 0)
+            pump(20);
+        else
+            usleep(20000);
+    }
+}
+
+bool PtyTerminal::waitForStop(double seconds) {
+    return waitUntil(
+        [&] {
+            std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            auto close = text.rfind(')');
+            return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+        },
+        seconds);
+}
+
+termios PtyTerminal::modes() const {
+    termios t{};
+    tcgetattr(slave_ >= 0 ? slave_ : master_, &t);
+    return t;
+}
+
+VTermScreenCell PtyTerminal::cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+    return c;
+}
+
+std::string glyphOf(const VTermScreenCell& cell) {
+    char32_t ch = cell.chars[0];
+    return ch == 0 ? std::string(" ") : encodeUtf8(ch);
+}
+
+std::string PtyTerminal::rowText(int row) const {
+    std::string text;
+    for (int column = 0; column < columns_; ++column) text += glyphOf(cell(row, column));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string PtyTerminal::allText() const {
+    std::string text;
+    for (int row = 0; row < rows_; ++row) {
+        std::string line = rowText(row);
+        auto start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        if (!text.empty()) text += ' ';
+        text += line.substr(start);
+    }
+    return text;
+}
+
+int foregroundIndex(const VTermScreenCell& cell) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
+    return cell.fg.indexed.idx;
+}
+
+int backgroundIndex(const VTermScreenCell& cell) {
+    if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || !VTERM_COLOR_IS_INDEXED(&cell.bg)) return -1;
+    return cell.bg.indexed.idx;
+}
+
+std::string modeDifference(const termios& a, const termios& b) {
+    std::string out;
+    auto flags = [&](const char* name, tcflag_t x, tcflag_t y) {
+        if (x != y)
+            out += std::string(name) + " " + std::to_string(x) + " vs " + std::to_string(y) + "; ";
+    };
+    flags("iflag", a.c_iflag, b.c_iflag);
+    flags("oflag", a.c_oflag, b.c_oflag);
+    flags("cflag", a.c_cflag, b.c_cflag);
+    flags("lflag", a.c_lflag, b.c_lflag);
+    for (int i = 0; i < NCCS; ++i)
+        if (a.c_cc[i] != b.c_cc[i])
+            out += "cc[" + std::to_string(i) + "] " + std::to_string(a.c_cc[i]) + " vs " +
+                   std::to_string(b.c_cc[i]) + "; ";
+    return out;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace crawlie::testing_pty

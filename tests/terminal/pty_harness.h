@@ -1,0 +1,81 @@
+// A pseudo-terminal for the back end's tests: runs the demo program on the
+// slave side and keeps a terminal emulator (libvterm) fed with everything it
+// writes, so the tests can read back the glyphs and colours of each cell.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace crawlie::testing_pty {
+
+class PtyTerminal {
+  public:
+    PtyTerminal(int rows, int columns);
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    // Starts the program in the terminal (as its controlling terminal).
+    // With `asJob`, a small shell-like parent runs it as a foreground job
+    // so that Ctrl+Z really stops it; pid() is then the job's process.
+    void start(const std::vector<std::string>& args, const std::string& term = "xterm-256color",
+               bool asJob = false);
+
+    // Reads the program's output into the emulator until `done` holds or
+    // `seconds` pass. Generous waits: the machine may be busy.
+    bool waitUntil(const std::function<bool()>& done, double seconds = 10);
+    void pump(int milliseconds);
+
+    void type(const std::string& bytes);
+    void resize(int rows, int columns);
+    void hangUp();  // closes the master side, as closing a terminal window does
+
+    // The exit status (the code, or 128 + signal), or nullopt on timeout.
+    std::optional<int> waitForExit(double seconds = 10);
+    // True once the job is stopped (state T), within `seconds`.
+    bool waitForStop(double seconds = 10);
+
+    termios modes() const;  // the terminal's settings now
+    pid_t pid() const { return program_; }
+
+    // Screen read-back, 0-based.
+    VTermScreenCell cell(int row, int column) const;
+    std::string rowText(int row) const;  // UTF-8, trailing blanks cut
+    std::string allText() const;         // rows joined with spaces
+    bool shows(const std::string& text) const { return allText().find(text) != std::string::npos; }
+    bool cursorVisible() const { return cursorVisible_; }
+    bool altScreen() const { return altScreen_; }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+  private:
+    static void output(const char* bytes, size_t length, void* self);
+    static int property(VTermProp prop, VTermValue* value, void* self);
+
+    int rows_, columns_;
+    int master_ = -1;
+    int slave_ = -1;      // kept open so the settings outlive the program
+    pid_t child_ = -1;    // what we wait for
+    pid_t program_ = -1;  // the demo itself
+    std::optional<int> status_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool cursorVisible_ = true;
+    bool altScreen_ = false;
+};
+
+// Every colour index of a cell, or -1 for the terminal's default colour.
+int foregroundIndex(const VTermScreenCell& cell);
+int backgroundIndex(const VTermScreenCell& cell);
+std::string glyphOf(const VTermScreenCell& cell);
+
+bool sameModes(const termios& a, const termios& b);
+std::string modeDifference(const termios& a, const termios& b);  // for failure messages
+
+}  // namespace crawlie::testing_pty

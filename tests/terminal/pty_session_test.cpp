@@ -1,0 +1,297 @@
+// The terminal back end in a real pseudo-terminal, read back through a
+// terminal emulator: glyphs, colours and blink of known cells in each
+// layout, the too-small notice and the redraw once the window fits, keys
+// typed on the terminal, and the terminal's settings after every way out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/terminal/pty_harness.h"
+
+namespace crawlie::testing_pty {
+namespace {
+
+const std::string kDemo = TERMINAL_DEMO_PATH;
+
+// Where the demo's screen lands on a terminal of a given size.
+struct Layout {
+    int rows, columns;  // the terminal
+    int top, left;      // screen row 1, column 1
+    int width;          // terminal columns per screen cell
+};
+
+// The terminal cell showing screen cell (row, column), and the one beside it.
+VTermScreenCell at(const PtyTerminal& pty, const Layout& l, int row, int column, int part = 0) {
+    return pty.cell(l.top + row - 1, l.left + (column - 1) * l.width + part);
+}
+
+void expectCell(const PtyTerminal& pty, const Layout& l, int row, int column, const char* glyph,
+                int foreground, int background, bool blink = false) {
+    VTermScreenCell c = at(pty, l, row, column);
+    EXPECT_EQ(glyphOf(c), glyph) << "row " << row << " column " << column;
+    EXPECT_EQ(foregroundIndex(c), foreground) << glyph << " at " << row << "," << column;
+    EXPECT_EQ(backgroundIndex(c), background) << glyph << " at " << row << "," << column;
+    EXPECT_EQ(c.attrs.blink != 0, blink) << glyph << " at " << row << "," << column;
+}
+
+// A text on the screen, in one- or two-column cells.
+bool showsText(const PtyTerminal& pty, const std::string& text) {
+    std::string spaced;
+    for (char c : text) spaced += std::string(1, c) + " ";
+    spaced.pop_back();
+    return pty.shows(text) || pty.shows(spaced);
+}
+
+bool demoIsShown(const PtyTerminal& pty) { return showsText(pty, "Crawlie") && pty.shows("Z"); }
+
+// The rows run together, for messages the terminal wrapped at its edge.
+std::string joinedRows(const PtyTerminal& pty) {
+    std::string text;
+    for (int row = 0; row < pty.rows(); ++row) text += pty.rowText(row);
+    return text;
+}
+
+// The demo's cells as the PC would show them, in the terminal's colours.
+void expectKnownCells(const PtyTerminal& pty, const Layout& l) {
+    expectCell(pty, l, 1, 1, "╔", 10, 4);  // light green on blue
+    expectCell(pty, l, 1, 2, "═", 10, 4);
+    expectCell(pty, l, 1, 3, "╗", 10, 4);
+    expectCell(pty, l, 2, 1, "■", 1, 0, true);  // blinking red
+    expectCell(pty, l, 3, 1, "C", 9, 0);        // light red
+    expectCell(pty, l, 3, 7, "e", 9, 0);
+    expectCell(pty, l, 5, 1, "↑", 15, 1);  // white on red
+    expectCell(pty, l, 5, 4, "←", 15, 1);
+    expectCell(pty, l, 25, 40, "Z", 11, 4);  // yellow on blue, bottom right
+    expectCell(pty, l, 10, 20, " ", 7, 0);   // blank screen is painted black
+    if (l.width == 2) {
+        // Strokes that leave a glyph's right side run on into its second column.
+        EXPECT_EQ(glyphOf(at(pty, l, 1, 1, 1)), "═");
+        EXPECT_EQ(backgroundIndex(at(pty, l, 1, 1, 1)), 4);
+        EXPECT_EQ(glyphOf(at(pty, l, 1, 3, 1)), " ");
+        EXPECT_TRUE(at(pty, l, 2, 1, 1).attrs.blink);
+        std::string row4 = pty.rowText(l.top + 3);
+        EXPECT_NE(row4.find("╚═╠═╦═║ ╗ ──┌─┐ ██▀▀▄▄█  █A"), std::string::npos) << row4;
+    } else {
+        std::string row4 = pty.rowText(l.top + 3);
+        EXPECT_NE(row4.find("╚╠╦║╗─┌┐█▀▄▌▐A"), std::string::npos) << row4;
+    }
+    if (l.top > 0) {
+        EXPECT_EQ(backgroundIndex(pty.cell(0, 0)), 0) << "margin above";
+    }
+    if (l.left > 0) {
+        EXPECT_EQ(backgroundIndex(pty.cell(l.top, 0)), 0) << "margin at the left";
+    }
+}
+
+class LayoutTest : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(LayoutTest, KnownCellsInPlaceAndInColour) {
+    const Layout l = GetParam();
+    PtyTerminal pty(l.rows, l.columns);
+    termios before = pty.modes();
+    pty.start({kDemo});
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+    expectKnownCells(pty, l);
+    termios playing = pty.modes();
+    EXPECT_FALSE(playing.c_lflag & (ICANON | ECHO));
+    EXPECT_TRUE(playing.c_lflag & ISIG);
+    EXPECT_FALSE(pty.cursorVisible());
+    pty.type("q");
+    EXPECT_EQ(pty.waitForExit(), 0);
+    EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometries, LayoutTest,
+                         ::testing::Values(Layout{25, 40, 0, 0, 1}, Layout{25, 80, 0, 0, 2},
+                                           Layout{30, 100, 2, 10, 2}, Layout{27, 60, 1, 10, 1}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.columns) + "x" +
+                                    std::to_string(info.param.rows);
+                         });
+
+class TooSmallTest : public ::testing::TestWithParam<const char*> {};
+
+// Held behind a notice while the window is too small, whether the game is
+// waiting for a key or resting between steps; all of it back once it fits.
+TEST_P(TooSmallTest, NoticeUntilItFitsThenFullRedraw) {
+    PtyTerminal pty(20, 30);
+    pty.start({kDemo, GetParam()});
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("40 x 25") && pty.shows("30 x 20"); }))
+        << pty.allText();
+    pty.type("x");  // typed at a game nobody can see: not kept
+    pty.pump(200);
+    pty.resize(25, 40);
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+    EXPECT_FALSE(pty.shows("40 x 25"));
+    expectKnownCells(pty, Layout{25, 40, 0, 0, 1});
+
+    pty.resize(24, 40);
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("40 x 24"); })) << pty.allText();
+    pty.resize(25, 80);
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+    expectKnownCells(pty, Layout{25, 80, 0, 0, 2});
+    pty.type("k");
+    ASSERT_TRUE(pty.waitUntil([&] { return showsText(pty, "key 1: 107"); })) << pty.allText();
+    pty.type("q");
+    EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, TooSmallTest, ::testing::Values("--await", "--tick"),
+                         [](const auto& info) { return std::string(info.param + 2); });
+
+TEST(PtySession, KeysTypedOnTheTerminal) {
+    struct Case {
+        std::string bytes, shown;
+    };
+    const Case cases[] = {
+        {"\x1b[A", "key 1: 0 72"},  {"\x1bOD", "key 2: 0 75"},  {"\x1b", "key 3: 27"},
+        {"\x1bOp", "key 4: 48"},    {"\x1b[3~", "key 5: 0 83"}, {"\r", "key 6: 13"},
+        {"\x1b[15~Q", "key 7: 81"}, {"\xc3\xa9 ", "key 8: 32"},
+    };
+    PtyTerminal pty(25, 40);
+    pty.start({kDemo});
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }));
+    for (const auto& c : cases) {
+        pty.type(c.bytes);
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.shows(c.shown); }))
+            << "wanted " << c.shown << ", screen: " << pty.allText();
+    }
+    pty.type("q");
+    EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+struct WayOut {
+    const char* name;
+    std::vector<std::string> extraArgs;
+    std::function<void(PtyTerminal&)> end;
+    int status;
+    const char* notice;  // what the restored terminal shows afterwards, if anything
+};
+
+class WayOutTest : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(WayOutTest, TerminalRestoredAndStatusReported) {
+    const WayOut& w = GetParam();
+    PtyTerminal pty(25, 40);
+    termios before = pty.modes();
+    std::vector<std::string> args{kDemo};
+    args.insert(args.end(), w.extraArgs.begin(), w.extraArgs.end());
+    pty.start(args);
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }));
+    ASSERT_TRUE(pty.altScreen());
+    w.end(pty);
+    EXPECT_EQ(pty.waitForExit(), w.status);
+    EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before);
+    EXPECT_TRUE(pty.cursorVisible());
+    EXPECT_FALSE(pty.altScreen());
+    EXPECT_FALSE(pty.shows("Crawlie"));
+    if (*w.notice) {
+        EXPECT_TRUE(pty.shows(w.notice)) << pty.allText();
+        // Written with the attributes reset: no colour or blink left over.
+        for (int row = 0; row < pty.rows(); ++row) {
+            auto found = pty.rowText(row).find(w.notice);
+            if (found == std::string::npos) continue;
+            VTermScreenCell c = pty.cell(row, static_cast<int>(found));
+            EXPECT_EQ(foregroundIndex(c), -1);
+            EXPECT_EQ(backgroundIndex(c), -1);
+            EXPECT_FALSE(c.attrs.blink);
+        }
+    } else {
+        EXPECT_EQ(pty.allText(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, WayOutTest,
+    ::testing::Values(
+        WayOut{"Normal", {}, [](PtyTerminal& p) { p.type("q"); }, 0, ""},
+        WayOut{"CtrlC", {}, [](PtyTerminal& p) { p.type("\x03"); }, 130, "Break"},
+        WayOut{
+            "CtrlCWhileResting", {"--tick"}, [](PtyTerminal& p) { p.type("a\x03"); }, 130, "Break"},
+        WayOut{"Terminate", {}, [](PtyTerminal& p) { kill(p.pid(), SIGTERM); }, 143, ""},
+        WayOut{"Hangup", {}, [](PtyTerminal& p) { kill(p.pid(), SIGHUP); }, 129, ""},
+        WayOut{"Failure",
+               {"--throw"},
+               [](PtyTerminal& p) { p.type("x"); },
+               1,
+               "crawlie: the demo was told to fail"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PtySession, ClosedTerminalEndsTheGameAsAHangup) {
+    PtyTerminal pty(25, 40);
+    pty.start({kDemo, "--tick"});
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }));
+    pty.hangUp();
+    EXPECT_EQ(pty.waitForExit(), 129);
+}
+
+TEST(PtySession, CtrlZStopsWithTheTerminalRestoredAndResumesTheGame) {
+    PtyTerminal pty(25, 40);
+    termios before = pty.modes();
+    pty.start({kDemo}, "xterm-256color", /*asJob=*/true);
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }));
+    pty.type("\x1a");
+    ASSERT_TRUE(pty.waitForStop());
+    pty.pump(100);
+    EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before);
+    EXPECT_TRUE(pty.cursorVisible());
+    EXPECT_FALSE(pty.shows("Crawlie"));
+
+    kill(pty.pid(), SIGCONT);
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+    expectKnownCells(pty, Layout{25, 40, 0, 0, 1});
+    EXPECT_FALSE(pty.modes().c_lflag & ICANON);
+    EXPECT_FALSE(pty.cursorVisible());
+    pty.type("j");
+    EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: 106"); })) << pty.allText();
+    pty.type("q");
+    EXPECT_EQ(pty.waitForExit(), 0);
+    EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before);
+}
+
+// A terminal that cannot show the game: one line on stderr, status 1, and
+// the terminal left exactly as it was.
+TEST(PtySession, RefusesWhenNotATerminal) {
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(errors[1], 2);
+        close(errors[0]);
+        execl(kDemo.c_str(), kDemo.c_str(), nullptr);
+        _exit(127);
+    }
+    close(errors[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(errors[0]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(text.rfind("crawlie: ", 0), 0u) << text;
+    EXPECT_NE(text.find("terminal"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+}
+
+TEST(PtySession, RefusesATerminalWithoutColoursOrAnUnknownType) {
+    for (const char* term : {"dumb", "vt100", "no-such-terminal-type"}) {
+        PtyTerminal pty(25, 40);
+        termios before = pty.modes();
+        pty.start({kDemo}, term);
+        EXPECT_EQ(pty.waitForExit(), 1) << term;
+        std::string shown = joinedRows(pty);
+        EXPECT_EQ(shown.rfind("crawlie: needs a colour terminal", 0), 0u) << term << ": " << shown;
+        EXPECT_NE(shown.find(term), std::string::npos) << shown;
+        EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before) << term;
+    }
+}
+
+}  // namespace
+}  // namespace crawlie::testing_pty

@@ -1,0 +1,71 @@
+// A few known cells on the real terminal, for the pseudo-terminal tests:
+// it shows them, then echoes the codes of each key until "q".
+//   --throw   fails with an exception at the first key
+//   --tick    keeps resting (sleepUntil) between key polls instead of waiting for keys
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal/terminal_session.h"
+
+namespace {
+
+void drawKnownCells(crawlie::Console& console) {
+    console.initScreen();
+    console.moveCursor(1, 1);
+    console.setColour(10, 1);
+    console.writeText("╔═╗");
+    console.moveCursor(2, 1);
+    console.setColour(20, 0);
+    console.writeText("■");
+    console.moveCursor(3, 1);
+    console.setColour(12, 0);
+    console.writeText("Crawlie");
+    console.moveCursor(4, 1);
+    console.setColour(7, 0);
+    console.writeText("╚╠╦║╗─┌┐█▀▄▌▐A");
+    console.moveCursor(5, 1);
+    console.setColour(15, 4);
+    console.writeText("↑↓→←");
+    console.moveCursor(25, 40);
+    console.setColour(14, 1);
+    console.writeText("Z");
+}
+
+void echoKey(crawlie::Console& console, const std::string& key, int count) {
+    std::string codes = "key " + std::to_string(count) + ":";
+    for (unsigned char c : key) codes += " " + std::to_string(c);
+    console.moveCursor(12, 1);
+    console.setColour(7, 0);
+    console.writeText(codes + "          ");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool fail = false, tick = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--throw") == 0) fail = true;
+        if (std::strcmp(argv[i], "--tick") == 0) tick = true;
+    }
+    return crawlie::runInTerminal(nullptr, [&](crawlie::ConsoleBackend& backend) {
+        crawlie::Console console(backend);
+        drawKnownCells(console);
+        for (int count = 1;;) {
+            std::string key;
+            if (tick) {
+                console.rest(50000);
+                key = console.pollKey();
+                if (key.empty()) continue;
+            } else {
+                console.awaitKey();
+                key = console.pollKey();
+                if (key.empty()) continue;
+            }
+            if (fail) throw std::runtime_error("the demo was told to fail");
+            if (key == "q") return;
+            echoKey(console, key, count++);
+        }
+    });
+}
