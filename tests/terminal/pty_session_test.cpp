@@ -210,14 +210,57 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"CtrlC", {}, [](PtyTerminal& p) { p.type("\x03"); }, 130, "Break"},
         WayOut{
             "CtrlCWhileResting", {"--tick"}, [](PtyTerminal& p) { p.type("a\x03"); }, 130, "Break"},
-        WayOut{"Terminate", {}, [](PtyTerminal& p) { kill(p.pid(), SIGTERM); }, 143, ""},
+        WayOut{"SigTerm", {}, [](PtyTerminal& p) { kill(p.pid(), SIGTERM); }, 143, ""},
         WayOut{"Hangup", {}, [](PtyTerminal& p) { kill(p.pid(), SIGHUP); }, 129, ""},
         WayOut{"Failure",
                {"--throw"},
                [](PtyTerminal& p) { p.type("x"); },
                1,
-               "crawlie: the demo was told to fail"}),
+               "crawlie: the demo was told to fail"},
+        WayOut{"StdTerminate",
+               {"--terminate"},
+               [](PtyTerminal& p) { p.type("x"); },
+               128 + SIGABRT,
+               "terminate called"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PtySession, CtrlCWhileHeldForASmallWindow) {
+    PtyTerminal pty(20, 30);
+    termios before = pty.modes();
+    pty.start({kDemo, "--tick"});
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("40 x 25"); })) << pty.allText();
+    pty.type("\x03");
+    EXPECT_EQ(pty.waitForExit(), 130);
+    EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before);
+    EXPECT_TRUE(pty.shows("Break")) << pty.allText();
+}
+
+// Without bright colours, the bright ones are the base colour in bold.
+TEST(PtySession, EightColourTerminalShowsBrightColoursAsBold) {
+    PtyTerminal pty(25, 40);
+    pty.start({kDemo}, "xterm");
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+    const Layout l{25, 40, 0, 0, 1};
+    struct Case {
+        int row, column, foreground, background;
+        bool bold, blink;
+    };
+    const Case cases[] = {{1, 1, 2, 4, true, false},    // light green on blue
+                          {2, 1, 1, 0, false, true},    // blinking red
+                          {3, 1, 1, 0, true, false},    // light red
+                          {5, 1, 7, 1, true, false},    // white on red
+                          {25, 40, 3, 4, true, false},  // yellow on blue
+                          {4, 1, 7, 0, false, false}};  // grey
+    for (const auto& c : cases) {
+        VTermScreenCell cell = at(pty, l, c.row, c.column);
+        EXPECT_EQ(foregroundIndex(cell), c.foreground) << c.row << "," << c.column;
+        EXPECT_EQ(backgroundIndex(cell), c.background) << c.row << "," << c.column;
+        EXPECT_EQ(cell.attrs.bold != 0, c.bold) << c.row << "," << c.column;
+        EXPECT_EQ(cell.attrs.blink != 0, c.blink) << c.row << "," << c.column;
+    }
+    pty.type("q");
+    EXPECT_EQ(pty.waitForExit(), 0);
+}
 
 TEST(PtySession, ClosedTerminalEndsTheGameAsAHangup) {
     PtyTerminal pty(25, 40);

@@ -1,8 +1,10 @@
 // A few known cells on the real terminal, for the pseudo-terminal tests:
 // it shows them, then echoes the codes of each key until "q".
-//   --throw   fails with an exception at the first key
-//   --tick    keeps resting (sleepUntil) between key polls instead of waiting for keys
+//   --throw      fails with an exception at the first key
+//   --terminate  calls std::terminate at the first key
+//   --tick       keeps resting (sleepUntil) between key polls instead of waiting for keys
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -44,10 +46,11 @@ void echoKey(crawlie::Console& console, const std::string& key, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool fail = false, tick = false;
+    bool fail = false, tick = false, crash = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--throw") == 0) fail = true;
         if (std::strcmp(argv[i], "--tick") == 0) tick = true;
+        if (std::strcmp(argv[i], "--terminate") == 0) crash = true;
     }
     return crawlie::runInTerminal(nullptr, [&](crawlie::ConsoleBackend& backend) {
         crawlie::Console console(backend);
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
                 if (key.empty()) continue;
             }
             if (fail) throw std::runtime_error("the demo was told to fail");
+            if (crash) std::terminate();
             if (key == "q") return;
             echoKey(console, key, count++);
         }
