@@ -109,6 +109,8 @@ bool enter(std::string& whyNot) {
     screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         showStderr();
+        close(savedStderr);
+        savedStderr = -1;
         whyNot = "curses cannot use this terminal";
         return false;
     }
