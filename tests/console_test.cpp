@@ -203,6 +203,43 @@ TEST_F(ConsoleTest, BreakStopsTheProgramAtTheNextWait) {
     }
 }
 
+// A back end that holds the game once, as a terminal too small for it or a
+// suspension does: one sleep returns seconds late.
+struct HoldingBackend : MemoryBackend {
+    Micros holdAt = -1;
+    void sleepUntil(Micros when) override {
+        if (holdAt >= 0 && when > holdAt) {
+            holdAt = -1;
+            when += 5000000;
+        }
+        MemoryBackend::sleepUntil(when);
+    }
+};
+
+TEST(ConsolePace, AfterAHoldPlayResumesAtItsOwnPace) {
+    HoldingBackend backend;
+    Console console{backend};
+    backend.holdAt = 10 * 121250;
+    std::vector<Micros> steps;
+    for (int i = 0; i < 20; ++i) {
+        console.playTone(220, 0.4);
+        steps.push_back(backend.now());
+        console.countingLoop(37);
+        console.rest(kWormStepTime);
+    }
+    int held = 0;
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        Micros gap = steps[i] - steps[i - 1];
+        if (gap > 121250) {
+            ++held;
+            EXPECT_GE(gap, 5000000);
+        } else {
+            EXPECT_EQ(gap, 121250) << "step " << i << ": no catch-up burst";
+        }
+    }
+    EXPECT_EQ(held, 1);
+}
+
 TEST_F(ConsoleTest, BlankedDisplayShowsNothingUntilUnblanked) {
     console.initScreen();
     console.blankDisplay();
