@@ -52,6 +52,12 @@ void giveBack() {
     attrset(A_NORMAL);
     putCapability("rmkx");  // the keypad back in its normal mode
     endwin();
+    // Some terminals keep the cursor's visibility with its saved position and
+    // bring back the game screen's hidden cursor as they leave it (curses
+    // saves the position there when it scrolls a region): shown once more.
+    char* show = tigetstr("cnorm");
+    if (show != nullptr && show != reinterpret_cast<char*>(-1))
+        tputs(show, 1, [](int c) { return std::putchar(c); });
     std::fflush(stdout);
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
     showStderr();
