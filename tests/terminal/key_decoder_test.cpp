@@ -174,8 +174,12 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
 }
 
 TEST(KeyDecoder, RandomBytesOnlyGiveKnownKeys) {
-    std::set<std::string> known{kUp, kDown, kRight, kLeft, kIns, kDel, kHome, kEnd, kPgUp, kPgDn};
-    for (int c = 1; c < 128; ++c) known.insert(std::string(1, static_cast<char>(c)));
+    // Every key the decoder can give: Enter is always CR, Backspace always
+    // code 8, and neither LF nor DEL ever reaches the game as itself.
+    std::set<std::string> known{kUp,   kDown, kRight, kLeft, kIns, kDel,
+                                kHome, kEnd,  kPgUp,  kPgDn, "\b", "\r"};
+    for (int c = 1; c < 127; ++c)
+        if (c != '\n' && c != '\b') known.insert(std::string(1, static_cast<char>(c)));
     const std::string alphabet = "\x1b[O;0123456789~ABCDHFMnpqy<\r\x7f\xc3\xa9 az";
     std::mt19937 random(2024);
     for (int round = 0; round < 2000; ++round) {
