@@ -85,6 +85,9 @@ void expectKnownCells(const PtyTerminal& pty, const Layout& l) {
     }
 }
 
+// Test names and failure messages show the terminal's size, not the bytes.
+void PrintTo(const Layout& l, std::ostream* out) { *out << l.columns << "x" << l.rows; }
+
 class LayoutTest : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(LayoutTest, KnownCellsInPlaceAndInColour) {
@@ -169,6 +172,8 @@ struct WayOut {
     int status;
     const char* notice;  // what the restored terminal shows afterwards, if anything
 };
+
+void PrintTo(const WayOut& w, std::ostream* out) { *out << w.name; }
 
 class WayOutTest : public ::testing::TestWithParam<WayOut> {};
 
