@@ -23,7 +23,7 @@ enum class Interruption {
 };
 
 class ConsoleBackend {
-public:
+  public:
     virtual ~ConsoleBackend() = default;
 
     virtual Micros now() = 0;

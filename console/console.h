@@ -21,7 +21,7 @@ struct ProgramInterrupted {
 };
 
 class Console {
-public:
+  public:
     explicit Console(ConsoleBackend& backend);
 
     // --- Text screen ---
@@ -70,7 +70,7 @@ public:
     // Stops the program (throws ProgramInterrupted) on Ctrl+Break or a signal.
     void checkBreak();
 
-private:
+  private:
     void put(std::uint8_t glyph);
     void present();
     Micros scheduleNow();
@@ -85,8 +85,8 @@ private:
     bool blanked_ = false;
     bool changed_ = true;
     long clipped_ = 0;
-    Micros pace_ = 0;       // where the schedule stands; waits advance it exactly
-    Micros toneEnds_ = 0;   // when the tone sounding now ends
+    Micros pace_ = 0;      // where the schedule stands; waits advance it exactly
+    Micros toneEnds_ = 0;  // when the tone sounding now ends
     RandomGenerator random_;
 };
 

@@ -23,7 +23,7 @@ struct RecordedTone {
 };
 
 class MemoryBackend : public ConsoleBackend {
-public:
+  public:
     // A key text (as pollKey gives it) that becomes pending at virtual time `at`.
     void pressAt(Micros at, std::string key);
     // Pending from the start: typed ahead.
@@ -50,7 +50,7 @@ public:
     int showCount() const { return shows_; }
     const ScreenGrid& shown() const { return shown_; }
 
-private:
+  private:
     struct ScriptedKey {
         Micros at;
         std::string key;

@@ -10,7 +10,8 @@ struct RandomGenerator {
 
     // A real in [0, 1).
     double unit() {
-        state = static_cast<std::uint32_t>((std::uint64_t{state} * 16598013u + 12820163u) & 0xFFFFFF);
+        state =
+            static_cast<std::uint32_t>((std::uint64_t{state} * 16598013u + 12820163u) & 0xFFFFFF);
         return state / 16777216.0;
     }
 

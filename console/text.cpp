@@ -7,9 +7,7 @@
 
 namespace crawlie {
 
-std::string integerText(long n) {
-    return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n);
-}
+std::string integerText(long n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
 std::string picture7Text(double x) {
     std::string digits = std::to_string(std::llround(x));

@@ -7,7 +7,7 @@
 namespace crawlie {
 
 class ToneOutput {
-public:
+  public:
     virtual ~ToneOutput() = default;
     virtual void play(int hertz, Micros start, Micros length) = 0;
 };

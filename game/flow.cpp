@@ -59,10 +59,13 @@ Stage startLevel(Game& g) {
 Stage mainLoopPass(Game& g, bool steer) {
     if (steer) pollSteering(g);
     switch (moveStep(g)) {
-        case StepOutcome::crashed: return Stage::loseWorm;
-        case StepOutcome::enteredExit: return Stage::leaveWorld;
+        case StepOutcome::crashed:
+            return Stage::loseWorm;
+        case StepOutcome::enteredExit:
+            return Stage::leaveWorld;
         case StepOutcome::moved:
-        case StepOutcome::ateFood: break;
+        case StepOutcome::ateFood:
+            break;
     }
     tickCountdownLine(g);
     g.stepDelay = stepDelayFor(g.level);
@@ -122,16 +125,27 @@ std::int16_t stepDelayFor(std::int16_t level) {
 
 Stage runStage(Game& g, Stage stage) {
     switch (stage) {
-        case Stage::startUp: return startUp(g);
-        case Stage::newGame: return newGame(g);
-        case Stage::startLevel: return startLevel(g);
-        case Stage::firstStep: return mainLoopPass(g, false);
-        case Stage::playing: return mainLoopPass(g, true);
-        case Stage::loseWorm: return loseWorm(g);
-        case Stage::continuePrompt: return continuePrompt(g);
-        case Stage::gameOver: return gameOver(g);
-        case Stage::leaveWorld: leaveWorld(g); return Stage::startLevel;
-        case Stage::programEnd: break;
+        case Stage::startUp:
+            return startUp(g);
+        case Stage::newGame:
+            return newGame(g);
+        case Stage::startLevel:
+            return startLevel(g);
+        case Stage::firstStep:
+            return mainLoopPass(g, false);
+        case Stage::playing:
+            return mainLoopPass(g, true);
+        case Stage::loseWorm:
+            return loseWorm(g);
+        case Stage::continuePrompt:
+            return continuePrompt(g);
+        case Stage::gameOver:
+            return gameOver(g);
+        case Stage::leaveWorld:
+            leaveWorld(g);
+            return Stage::startLevel;
+        case Stage::programEnd:
+            break;
     }
     return Stage::programEnd;
 }

@@ -28,7 +28,7 @@ struct Worm {
     std::int16_t growth = 7;                    // steps to come in which the tail stays
     bool justAte = false;
     std::int16_t oldRow = 21, oldCol = 20;
-    int hitCode = 32;                           // what the head moved into
+    int hitCode = 32;  // what the head moved into
 
     int length() const { return ((headIndex - tailIndex) & (kTrailSize - 1)) + 1; }
 };

@@ -1,8 +1,9 @@
 // The console services on the in-memory back end: screen cells and their
 // read-back, the text builders, the generator and the tone timeline.
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/cp437.h"
 #include "console/memory_backend.h"
 #include "console/timing.h"

@@ -48,7 +48,8 @@ struct GameFixture : ::testing::Test {
     // The characters of a row, columns `from` to `to`, as the player sees them.
     std::string rowText(int row, int from = 1, int to = kColumns) const {
         std::string out;
-        for (int c = from; c <= to; ++c) out += encodeUtf8(cp437ToUnicode(console.readCellGlyph(row, c)));
+        for (int c = from; c <= to; ++c)
+            out += encodeUtf8(cp437ToUnicode(console.readCellGlyph(row, c)));
         return out;
     }
 

@@ -24,7 +24,8 @@ void onSmallStack(const std::function<void()>& body) {
         (*static_cast<const std::function<void()>*>(arg))();
         return nullptr;
     };
-    ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&body)), 0);
+    ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&body)),
+              0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
 }
@@ -34,9 +35,13 @@ struct SoakTest : GameFixture {
 
     std::string randomKey() {
         static const std::vector<std::string> keys = {
-            extended('H'), extended('P'), extended('K'), extended('M'), extended('R'),
-            extended('S'), extended(';'), extended('G'), "8", "6", "2", "4", "0", ".", "H",
-            "M", "P", "K", "R", "S", "h", "x", "?", "\x1b", "\r", " ", "\t", "~"};
+            extended('H'), extended('P'), extended('K'), extended('M'),
+            extended('R'), extended('S'), extended(';'), extended('G'),
+            "8",           "6",           "2",           "4",
+            "0",           ".",           "H",           "M",
+            "P",           "K",           "R",           "S",
+            "h",           "x",           "?",           "\x1b",
+            "\r",          " ",           "\t",          "~"};
         return keys[rng() % keys.size()];
     }
 
@@ -144,7 +149,8 @@ TEST_F(SoakTest, RandomKeysThroughManyGames) {
     EXPECT_GE(steps, 200000);
     EXPECT_GT(crashes, 100);
     EXPECT_GT(games, 10);
-    std::printf("%ld steps, %ld crashes, %ld games, %ld worlds left\n", steps, crashes, games, worlds);
+    std::printf("%ld steps, %ld crashes, %ld games, %ld worlds left\n", steps, crashes, games,
+                worlds);
 }
 
 // Steers toward the nearest food, or the exit once it is open, by a
@@ -229,7 +235,8 @@ TEST_F(SoakTest, AutopilotPlaysThroughWorldsWithGarbageAndPauses) {
             }
         }
     });
-    std::printf("%ld steps, %ld eaten, %ld run-outs, %ld worlds left\n", steps, eaten, runOuts, worlds);
+    std::printf("%ld steps, %ld eaten, %ld run-outs, %ld worlds left\n", steps, eaten, runOuts,
+                worlds);
     EXPECT_GT(eaten, 500);
     EXPECT_GT(worlds, 20);
 }

@@ -13,10 +13,10 @@ void fillWormTables(Game& g) {
     g.headGlyph = {210, 181, 208, 198};  // ╥ ╡ ╨ ╞
     // [how the worm entered the cell][where it leaves]; 0 marks a reversal,
     // which steering never makes.
-    g.bodyGlyph = {{{186, 201, 0, 187},     // north: ║ ╔ . ╗
-                    {188, 205, 187, 0},     // east:  ╝ ═ ╗ .
-                    {0, 200, 186, 188},     // south: . ╚ ║ ╝
-                    {200, 0, 201, 205}}};   // west:  ╚ . ╔ ═
+    g.bodyGlyph = {{{186, 201, 0, 187},    // north: ║ ╔ . ╗
+                    {188, 205, 187, 0},    // east:  ╝ ═ ╗ .
+                    {0, 200, 186, 188},    // south: . ╚ ║ ╝
+                    {200, 0, 201, 205}}};  // west:  ╚ . ╔ ═
 }
 
 void placeWormAtEntry(Game& g) {
