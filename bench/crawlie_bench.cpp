@@ -1,0 +1,311 @@
+// Measures the real game on a pseudo-terminal, 40 x 25 and then 80 x 25:
+// CPU, memory, bytes per step, the pace of the steps against the designed
+// one, the start-up, the answer to keys and the wake-ups while idle.
+//   crawlie_bench [path/to/crawlie] [--play SECONDS]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/session.h"
+
+namespace {
+
+using crawlie::bench::SessionResult;
+using crawlie::bench::StepSeen;
+
+// Nearest rank: the smallest value at or above the fraction `p` of them.
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+// A step whose output and time are those of plain movement: no food eaten or
+// placed (each plays a jingle within the step), one burst of output.
+bool ordinary(const StepSeen& s) { return s.bursts == 1 && !s.ate && !s.foodPlaced; }
+
+// |measured - designed| step periods in ms, by level: from an ordinary step
+// to the one just after it.
+std::map<int, std::vector<double>> deviations(const SessionResult& r) {
+    std::map<int, std::vector<double>> out;
+    for (std::size_t i = 1; i < r.steps.size(); ++i) {
+        const StepSeen& a = r.steps[i - 1];
+        const StepSeen& b = r.steps[i];
+        if (!b.follows || !ordinary(a)) continue;
+        double period = crawlie::bench::designedPeriod(a.level);
+        out[a.level].push_back(std::fabs(b.time - a.time - period) * 1000);
+    }
+    return out;
+}
+
+// Bytes of ordinary steps; `moving`: 0 any way, 1 north or south, 2 east or west.
+std::vector<double> ordinaryBytes(const SessionResult& r, int moving = 0) {
+    std::vector<double> out;
+    for (const auto& s : r.steps)
+        if (ordinary(s) && s.follows && (moving == 0 || s.vertical == (moving == 1)))
+            out.push_back(static_cast<double>(s.bytes));
+    return out;
+}
+
+std::string number(double value, int decimals) {
+    if (std::isnan(value) || value < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+void row(const std::string& figure, const std::string& narrow, const std::string& wide,
+         const std::string& target, std::optional<bool> met) {
+    std::printf("%-44s %12s %12s  %-16s %s\n", figure.c_str(), narrow.c_str(), wide.c_str(),
+                target.c_str(), met ? (*met ? "met" : "NOT MET") : "(report)");
+}
+
+std::optional<bool> below(double value, double limit) {
+    if (std::isnan(value) || value < 0) return false;
+    return value < limit;
+}
+
+// The bytes as C escapes, to show what one step sends.
+std::string escaped(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 0x1b)
+            out += "\\e";
+        else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string defaultProgram(const char* self) {
+    std::vector<std::string> candidates{CRAWLIE_PROGRAM};
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string dir = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string(self);
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    candidates.push_back(dir + "crawlie");
+    candidates.push_back(dir + "../crawlie");
+    candidates.push_back("build/crawlie");
+    for (const auto& c : candidates)
+        if (access(c.c_str(), X_OK) == 0) return c;
+    return "build/crawlie";
+}
+
+void printTable(const SessionResult& n, const SessionResult& w) {
+    auto perMinute = [](double amount, double seconds) {
+        return seconds > 0 ? amount * 60 / seconds : NAN;
+    };
+    auto cpuPerStep = [](const SessionResult& r) {
+        return r.steps.empty() ? NAN : r.playCpu * 1000 / static_cast<double>(r.steps.size());
+    };
+    auto mib = [](long kb) { return kb < 0 ? NAN : static_cast<double>(kb) / 1024; };
+
+    std::printf("\n%-44s %12s %12s  %-16s %s\n", "figure", "40x25", "80x25", "target", "");
+    std::printf("%s\n", std::string(96, '-').c_str());
+    double cpuMinute = perMinute(n.playCpu * 1000, n.playSeconds);
+    row("CPU per minute of play (ms)", number(cpuMinute, 1),
+        number(perMinute(w.playCpu * 1000, w.playSeconds), 1), "< 600 (1 % core)",
+        below(cpuMinute, 600));
+    row("CPU share of one core in play (%)", number(cpuMinute / 600, 3),
+        number(perMinute(w.playCpu * 1000, w.playSeconds) / 600, 3), "< 1",
+        below(cpuMinute / 600, 1));
+    row("CPU per worm step (ms)", number(cpuPerStep(n), 4), number(cpuPerStep(w), 4), "< 0.1",
+        below(cpuPerStep(n), 0.1));
+    double peak = std::max(mib(n.peakKb), mib(n.maxRssKb));
+    row("peak resident memory (MiB, VmHWM/ru_maxrss)", number(peak, 2),
+        number(std::max(mib(w.peakKb), mib(w.maxRssKb)), 2), "< 5", below(peak, 5));
+
+    row("  of it private, not library pages (MiB)", number(mib(n.anonKb), 2),
+        number(mib(w.anonKb), 2), "", std::nullopt);
+
+    std::vector<double> nb = ordinaryBytes(n), wb = ordinaryBytes(w);
+    row("bytes per ordinary step, median", number(percentile(nb, 0.5), 0),
+        number(percentile(wb, 0.5), 0), "< 60 at 40x25", below(percentile(nb, 0.5), 60));
+    for (int moving : {1, 2})
+        row(moving == 1 ? "  median, moving north or south" : "  median, moving east or west",
+            number(percentile(ordinaryBytes(n, moving), 0.5), 0),
+            number(percentile(ordinaryBytes(w, moving), 0.5), 0), "< 60 at 40x25",
+            below(percentile(ordinaryBytes(n, moving), 0.5), 60));
+    row("bytes per ordinary step, p99 / max",
+        number(percentile(nb, 0.99), 0) + "/" + number(percentile(nb, 1), 0),
+        number(percentile(wb, 0.99), 0) + "/" + number(percentile(wb, 1), 0), "", std::nullopt);
+    auto allBytesPerStep = [](const SessionResult& r) {
+        return r.steps.empty()
+                   ? NAN
+                   : static_cast<double>(r.playBytes) / static_cast<double>(r.steps.size());
+    };
+    row("bytes per step, all play (mean)", number(allBytesPerStep(n), 1),
+        number(allBytesPerStep(w), 1), "", std::nullopt);
+    row("bytes per minute of play",
+        number(perMinute(static_cast<double>(n.playBytes), n.playSeconds), 0),
+        number(perMinute(static_cast<double>(w.playBytes), w.playSeconds), 0), "", std::nullopt);
+
+    auto nd = deviations(n), wd = deviations(w);
+    std::map<int, bool> levels;
+    for (auto& [level, v] : nd) levels[level] = true;
+    for (auto& [level, v] : wd) levels[level] = true;
+    for (auto& [level, ignored] : levels) {
+        char label[96];
+        std::snprintf(label, sizeof label, "step period L%d (%.2f ms): intervals", level,
+                      crawlie::bench::designedPeriod(level) * 1000);
+        row(label, std::to_string(nd[level].size()), std::to_string(wd[level].size()), "",
+            std::nullopt);
+        row("  median |deviation| (ms)", number(percentile(nd[level], 0.5), 3),
+            number(percentile(wd[level], 0.5), 3), "", std::nullopt);
+        bool enough = nd[level].size() >= 20;
+        row("  p99 |deviation| (ms)", number(percentile(nd[level], 0.99), 3),
+            number(percentile(wd[level], 0.99), 3), "< 2",
+            enough ? below(percentile(nd[level], 0.99), 2) : std::nullopt);
+        row("  max |deviation| (ms)", number(percentile(nd[level], 1), 3),
+            number(percentile(wd[level], 1), 3), "", std::nullopt);
+    }
+
+    row("start to complete title (ms)", number(n.firstScreen * 1000, 1),
+        number(w.firstScreen * 1000, 1), "< 50", below(n.firstScreen * 1000, 50));
+
+    auto delays = [](const SessionResult& r, double p) {
+        std::vector<double> v;
+        for (const auto& k : r.keys) v.push_back(k.delay * 1000);
+        return percentile(v, p);
+    };
+    // Keys written during an ordinary step: the very next step takes them,
+    // within the designed period. (After a step that ate, the jingle makes
+    // that step longer, and the key waits as long.)
+    auto plainKeys = [](const SessionResult& r) {
+        std::vector<double> v;
+        for (const auto& k : r.keys)
+            if (ordinary(r.steps[k.writtenAfter])) v.push_back(k.delay * 1000);
+        return v;
+    };
+    auto nextStepTakes = [](const SessionResult& r) {
+        int taken = 0;
+        for (const auto& k : r.keys) taken += k.shownAt == k.writtenAfter + 1;
+        return std::to_string(taken) + "/" + std::to_string(r.keys.size() + r.keysLost);
+    };
+    auto withinPeriod = [](const SessionResult& r) {
+        int checked = 0;
+        for (const auto& k : r.keys) {
+            if (!ordinary(r.steps[k.writtenAfter])) continue;
+            ++checked;
+            if (k.shownAt != k.writtenAfter + 1 || k.delay > k.period + 0.002) return false;
+        }
+        return checked > 0 && r.keysLost == 0;
+    };
+    row("key to turn: taken by the next step", nextStepTakes(n), nextStepTakes(w), "all",
+        std::nullopt);
+    row("  delay, all keys: median / max (ms)",
+        number(delays(n, 0.5), 1) + "/" + number(delays(n, 1), 1),
+        number(delays(w, 0.5), 1) + "/" + number(delays(w, 1), 1), "", std::nullopt);
+    row("  keys in ordinary steps: median (ms)", number(percentile(plainKeys(n), 0.5), 1),
+        number(percentile(plainKeys(w), 0.5), 1), "", std::nullopt);
+    row("  keys in ordinary steps: max (ms)", number(percentile(plainKeys(n), 1), 1),
+        number(percentile(plainKeys(w), 1), 1), "<= step period",
+        withinPeriod(n) && (w.keys.empty() || withinPeriod(w)));
+
+    row("wake-ups per second at the title", number(n.titleWakeRate, 1), number(w.titleWakeRate, 1),
+        "~0 (< 1)", below(n.titleWakeRate, 1));
+    row("wake-ups per second at SPACE TO CONTINUE", number(n.promptWakeRate, 1),
+        number(w.promptWakeRate, 1), "~0 (< 1)", below(n.promptWakeRate, 1));
+    auto perStep = [](const SessionResult& r) {
+        return r.steps.empty()
+                   ? NAN
+                   : static_cast<double>(r.playSwitches) / static_cast<double>(r.steps.size());
+    };
+    row("wake-ups per worm step in play", number(perStep(n), 2), number(perStep(w), 2), "",
+        std::nullopt);
+}
+
+// With CRAWLIE_BENCH_TRACE set: every step and key, on stderr.
+void trace(const SessionResult& r) {
+    if (!std::getenv("CRAWLIE_BENCH_TRACE")) return;
+    for (std::size_t i = 0; i < r.steps.size(); ++i) {
+        const StepSeen& s = r.steps[i];
+        double gap = i ? (s.time - r.steps[i - 1].time) * 1000 : 0;
+        std::fprintf(stderr, "%dx%d step %zu t=%.4f gap=%.3f bytes=%zu bursts=%d L%d%s%s%s\n",
+                     r.columns, r.rows, i, s.time, gap, s.bytes, s.bursts, s.level,
+                     s.ate ? " ate" : "", s.foodPlaced ? " food" : "", s.follows ? "" : " new");
+    }
+    for (const auto& k : r.keys) std::fprintf(stderr, "key delay %.3f ms\n", k.delay * 1000);
+}
+
+void printNotes(const SessionResult& r) {
+    trace(r);
+    std::printf(
+        "\n%dx%d: %.1f s of play, %zu steps, %d threads, %d pilot crashes, %d keys lost, "
+        "exit status %d%s\n",
+        r.columns, r.rows, r.playSeconds, r.steps.size(), r.threads, r.crashes, r.keysLost,
+        r.exitStatus, r.killed ? " (killed)" : "");
+    std::printf("  CPU at the title %.2f %% of a core, at the prompt %.3f %%\n",
+                r.titleCpuShare * 100, r.promptCpuShare * 100);
+    std::printf("  whole run: %.3f s user, %.3f s system\n", r.userSeconds, r.systemSeconds);
+    int off = 0, afterPause = 0;
+    for (std::size_t i = 1; i < r.steps.size(); ++i) {
+        const StepSeen& a = r.steps[i - 1];
+        const StepSeen& b = r.steps[i];
+        if (!b.follows || !ordinary(a)) continue;
+        if (std::fabs(b.time - a.time - crawlie::bench::designedPeriod(a.level)) <= 0.002) continue;
+        ++off;
+        afterPause += !a.follows;
+    }
+    std::printf("  step intervals more than 2 ms off: %d, %d of them from a world's first step\n",
+                off, afterPause);
+    for (const auto& p : r.problems) std::printf("  problem: %s\n", p.c_str());
+    for (bool vertical : {true, false}) {
+        for (std::size_t i = 1; i < r.steps.size(); ++i) {
+            const StepSeen& s = r.steps[i];
+            if (ordinary(s) && s.follows && s.vertical == vertical && s.bytes == s.data.size()) {
+                std::printf("  an ordinary step %s sends %zu bytes: %s\n",
+                            vertical ? "north/south" : "east/west", s.bytes,
+                            escaped(s.data).c_str());
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string program;
+    double play = 60;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--play" && i + 1 < argc) {
+            play = std::atof(argv[++i]);
+        } else if (arg == "-h" || arg == "--help") {
+            std::printf("usage: %s [path/to/crawlie] [--play SECONDS]\n", argv[0]);
+            return 0;
+        } else {
+            program = arg;
+        }
+    }
+    if (program.empty()) program = defaultProgram(argv[0]);
+    if (access(program.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "crawlie_bench: cannot run %s\n", program.c_str());
+        return 1;
+    }
+
+    std::printf("Crawlie benchmark: %s in a pseudo-terminal, TERM=xterm-256color\n",
+                program.c_str());
+    std::printf("40x25: %.0f s of piloted play; 80x25: %.0f s\n", play, play / 4);
+    std::fflush(stdout);
+    SessionResult narrow = crawlie::bench::runSession(program, 25, 40, play);
+    SessionResult wide = crawlie::bench::runSession(program, 25, 80, play / 4);
+    printTable(narrow, wide);
+    printNotes(narrow);
+    printNotes(wide);
+    bool clean = narrow.problems.empty() && wide.problems.empty();
+    return clean ? 0 : 2;
+}

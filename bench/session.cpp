@@ -1,0 +1,248 @@
+// The scripted session. Every wait has a deadline, so a game that stops
+// answering costs at most a few seconds and is killed at the end.
+#include "bench/session.h"
+
+#include <cstdlib>
+#include <optional>
+#include <random>
+
+#include "bench/autopilot.h"
+#include "bench/pty_game.h"
+#include "console/timing.h"
+
+namespace crawlie::bench {
+namespace {
+
+constexpr double kTitleWait = 5;    // for the title to show at all
+constexpr double kIdleSpell = 2.5;  // watched at each prompt
+constexpr double kSettle = 0.3;     // before the watching starts
+constexpr double kCrashWait = 30;   // for the planned crash after play
+constexpr double kPromptWait = 5;   // for any prompt to show
+
+bool titleComplete(const PtyGame& game) {
+    return game.shows("Crawlie") && game.shows("Press ? for instructions") &&
+           game.shows("Press <SPACE> to play") && game.shows("Press <ESC> to EXIT");
+}
+
+Field fieldOf(const PtyGame& game) {
+    Field f;
+    for (int row = 1; row <= 21; ++row)
+        for (int column = 1; column <= 39; ++column) f.glyph[row][column] = game.glyph(row, column);
+    return f;
+}
+
+int levelShown(const PtyGame& game) {
+    std::string row = game.screenRow(23);
+    auto at = row.find("LEVEL:");
+    return at == std::string::npos ? 0 : std::atoi(row.c_str() + at + 6);
+}
+
+// Waits, reading, until `done` holds; false at the deadline.
+template <typename Done>
+bool readUntil(PtyGame& game, double seconds, Done done) {
+    double deadline = game.now() + seconds;
+    while (!done()) {
+        if (game.closed() || game.now() >= deadline) return false;
+        game.nextBurst(deadline);
+    }
+    return true;
+}
+
+// Wake-ups per second and the share of a core while nobody types.
+void watchIdle(PtyGame& game, double& wakeRate, double& cpuShare) {
+    game.drainUntil(game.now() + kSettle);
+    ProcessFigures before = game.figures();
+    double from = game.now();
+    game.drainUntil(from + kIdleSpell);
+    ProcessFigures after = game.figures();
+    double span = game.now() - from;
+    wakeRate = static_cast<double>(after.voluntarySwitches - before.voluntarySwitches) / span;
+    cpuShare = (after.cpuSeconds - before.cpuSeconds) / span;
+}
+
+// The piloted play, from SPACE on the title to the prompt after the crash
+// that is steered for once `playSeconds` have passed.
+void play(PtyGame& game, double playSeconds, SessionResult& r) {
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> share(0.0, 0.6);
+    struct Pending {
+        Heading heading = Heading::north;
+        double writtenAt = 0;
+        double period = 0;
+        std::size_t writtenAfter = 0;
+        int stepsWaited = 0;
+    };
+    // A key written, waiting to be seen taken; one to write (writtenAt: when).
+    // Plain flags: GCC 12 misreads std::optional of this struct.
+    Pending pending, scheduled;
+    bool hasPending = false, hasScheduled = false;
+    std::optional<Head> lastHead;
+    bool follows = false;
+    bool crashing = false;
+    double playStart = -1;
+    ProcessFigures atStart;
+    Field field = fieldOf(game);
+    double hardDeadline = game.now() + playSeconds + kCrashWait + 20;
+
+    game.type(" ");
+    for (;;) {
+        double deadline = hasScheduled ? scheduled.writtenAt : hardDeadline;
+        std::optional<Burst> burst = game.nextBurst(deadline);
+        if (!burst) {
+            if (hasScheduled && game.now() >= scheduled.writtenAt) {
+                game.type(arrowKey(scheduled.heading));
+                pending =
+                    Pending{scheduled.heading, game.now(), scheduled.period, r.steps.size() - 1};
+                hasPending = true;
+                hasScheduled = false;
+                continue;
+            }
+            r.problems.push_back(game.closed() ? "the game ended during play"
+                                               : "no crash within the time allowed");
+            break;
+        }
+        if (playStart >= 0) r.playBytes += burst->bytes;
+        Field before = field;
+        field = fieldOf(game);
+
+        bool lost = game.shows("PRESS <SPACE> TO CONTINUE");
+        bool over = game.shows("PRESS <ENTER> TO PLAY");
+        if (lost || over) {
+            if (crashing) {
+                r.playSeconds = burst->start - playStart;
+                ProcessFigures atEnd = game.figures();
+                r.playCpu = atEnd.cpuSeconds - atStart.cpuSeconds;
+                r.playSwitches = atEnd.voluntarySwitches - atStart.voluntarySwitches;
+                r.threads = atEnd.threads;
+                return;
+            }
+            ++r.crashes;
+            game.type(lost ? " " : "\r");
+            hasPending = hasScheduled = false;
+            lastHead.reset();
+            follows = false;
+            continue;
+        }
+
+        std::optional<Head> head = findHead(field);
+        bool moved =
+            head && (!lastHead || head->row != lastHead->row || head->column != lastHead->column);
+        if (!moved) {
+            if (!head) {  // a world being drawn or left: keys typed now go nowhere
+                follows = false;
+                hasPending = hasScheduled = false;
+            }
+            if (!r.steps.empty()) {
+                r.steps.back().bytes += burst->bytes;
+                ++r.steps.back().bursts;
+            }
+            continue;
+        }
+
+        // A step.
+        StepSeen step;
+        step.time = burst->start;
+        step.bytes = burst->bytes;
+        step.level = levelShown(game);
+        step.vertical = head->heading == Heading::north || head->heading == Heading::south;
+        step.ate = isFood(before.glyph[head->row][head->column]);
+        step.foodPlaced = foodCount(field) > foodCount(before);
+        step.follows = follows && !r.steps.empty() && r.steps.back().level == step.level;
+        step.data = burst->data;
+        r.steps.push_back(step);
+        follows = true;
+        lastHead = head;
+        if (playStart < 0) {
+            playStart = burst->start;
+            r.playBytes = burst->bytes;
+            atStart = game.figures();
+        }
+        if (!crashing && burst->start - playStart >= playSeconds) crashing = true;
+
+        if (hasScheduled) {  // its time has not come, yet the step has: write it late
+            game.type(arrowKey(scheduled.heading));
+            pending = Pending{scheduled.heading, game.now(), scheduled.period, r.steps.size() - 1};
+            hasPending = true;
+            hasScheduled = false;
+        } else if (hasPending) {
+            if (head->heading == pending.heading) {
+                r.keys.push_back({burst->start - pending.writtenAt, pending.period,
+                                  pending.writtenAfter, r.steps.size() - 1});
+                hasPending = false;
+            } else if (++pending.stepsWaited >= 3) {
+                ++r.keysLost;
+                hasPending = false;
+            }
+        }
+        if (hasPending || hasScheduled) continue;
+        Heading wanted = crashing ? crashHeading(field, *head) : chooseHeading(field, *head);
+        if (wanted == head->heading) continue;
+        // Keys land anywhere in the step, as a player's would; the turn is
+        // still taken at the next step.
+        double period = designedPeriod(step.level);
+        double delay = crashing ? 0 : share(random) * period;
+        scheduled = Pending{wanted, burst->start + delay, period};
+        hasScheduled = true;
+    }
+}
+
+}  // namespace
+
+double designedPeriod(int level) {
+    double square = (7.0 - level) * (7.0 - level);
+    return (static_cast<double>(kWormStepTime) +
+            (square + 1) * static_cast<double>(kCountingLoopIteration)) *
+           1e-6;
+}
+
+SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds) {
+    SessionResult r;
+    r.rows = rows;
+    r.columns = columns;
+    PtyGame game(rows, columns);
+    if (!game.start(program)) {
+        r.problems.push_back("cannot start " + program);
+        return r;
+    }
+
+    bool titled = false;
+    while (!titled) {
+        std::optional<Burst> burst = game.nextBurst(kTitleWait);
+        if (!burst) break;
+        titled = titleComplete(game);
+        if (titled) r.firstScreen = burst->end;
+    }
+    if (titled) {
+        watchIdle(game, r.titleWakeRate, r.titleCpuShare);
+        play(game, playSeconds, r);
+        if (game.shows("PRESS <SPACE> TO CONTINUE") || game.shows("PRESS <ENTER> TO PLAY")) {
+            watchIdle(game, r.promptWakeRate, r.promptCpuShare);
+            game.type("\x1b");
+            if (!readUntil(game, kPromptWait, [&] { return game.shows("<ESC> TO EXIT"); }))
+                r.problems.push_back("no exit question after ESC");
+            r.peakKb = game.peakResidentKb();
+            r.anonKb = game.privateResidentKb();
+            game.type("\x1b");
+        }
+    } else {
+        r.problems.push_back("the title did not show within 5 s");
+        r.peakKb = game.peakResidentKb();
+    }
+
+    ExitReport exit = game.finish(5);
+    r.exitStatus = exit.status;
+    r.killed = exit.killed;
+    r.maxRssKb = exit.usage.ru_maxrss;
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6;
+    };
+    r.userSeconds = seconds(exit.usage.ru_utime);
+    r.systemSeconds = seconds(exit.usage.ru_stime);
+    if (exit.killed)
+        r.problems.push_back("the game did not leave and was killed");
+    else if (exit.status != 0)
+        r.problems.push_back("exit status " + std::to_string(exit.status));
+    return r;
+}
+
+}  // namespace crawlie::bench

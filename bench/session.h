@@ -1,0 +1,63 @@
+// One scripted session of the real game on a pseudo-terminal, and what it
+// measured: the title, a while at the title with nobody typing, minutes of
+// piloted play, the prompt after the last crash, and the way out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace crawlie::bench {
+
+// One worm step as seen on the terminal.
+struct StepSeen {
+    double time = 0;        // the first byte of its output, seconds since start
+    std::size_t bytes = 0;  // everything written from it to the next step
+    int bursts = 1;         // bursts of output in that time
+    int level = 0;
+    bool ate = false;         // the head moved onto food
+    bool foodPlaced = false;  // more food shows than before
+    bool follows = false;     // the previous step came just before it, same world, no prompt
+    bool vertical = false;    // it moved the head north or south
+    std::string data;         // its first burst
+};
+
+struct KeySeen {
+    double delay = 0;              // from the key written to the step showing the turn
+    double period = 0;             // the designed step period then
+    std::size_t writtenAfter = 0;  // the step it was written after (index in steps)
+    std::size_t shownAt = 0;       // the step that showed the turn
+};
+
+struct SessionResult {
+    int rows = 0, columns = 0;
+    std::vector<std::string> problems;  // what went wrong, if anything
+
+    double firstScreen = -1;  // seconds from the start to the complete title
+    double titleWakeRate = -1, titleCpuShare = -1;
+    double promptWakeRate = -1, promptCpuShare = -1;
+
+    double playSeconds = 0;  // from the first step to the last crash
+    double playCpu = 0;
+    long playSwitches = 0;
+    std::size_t playBytes = 0;
+    std::vector<StepSeen> steps;
+    std::vector<KeySeen> keys;
+    int keysLost = 0;
+    int crashes = 0;  // the pilot's own, before the planned last one
+    int threads = 0;
+
+    double userSeconds = 0, systemSeconds = 0;  // the whole run, from wait4
+    long peakKb = -1;                           // VmHWM before leaving
+    long anonKb = -1;                           // RssAnon then
+    long maxRssKb = -1;                         // from wait4
+    int exitStatus = -1;
+    bool killed = false;
+};
+
+// The designed time of one worm step at `level`, in seconds.
+double designedPeriod(int level);
+
+SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds);
+
+}  // namespace crawlie::bench
