@@ -124,10 +124,11 @@ struct Session {
         return AssertionSuccess();
     }
 
-    // SPACE on the title, until the worm has come into its world.
+    // SPACE on the title, until the worm has come into its world and moved
+    // (the title's picture has a worm's head of its own).
     AssertionResult play() {
         pty.type(" ");
-        if (!pty.waitUntil([&] { return headRow(pty) > 0 && headRow(pty) <= 20; }))
+        if (!pty.waitUntil([&] { return screenWhole(pty) && headRow(pty) <= 19; }))
             return AssertionFailure() << "the worm never came in: " << gameScreen(pty);
         return AssertionSuccess();
     }
@@ -169,6 +170,12 @@ struct Session {
     }
 };
 
+// Keeps reading what the game writes for the whole time (pump returns at
+// the first output).
+void readFor(PtyTerminal& pty, double seconds) {
+    pty.waitUntil([] { return false; }, seconds);
+}
+
 enum class Moment { playing, prompt };
 
 // The whole screen back after a stop or a new window, and the game where it
@@ -180,7 +187,7 @@ AssertionResult cameBack(PtyTerminal& pty, Moment m) {
     if (!pty.waitUntil([&] { return screenWhole(pty) && (playing || atPrompt(pty)); }))
         return AssertionFailure() << "not whole again: " << gameScreen(pty);
     if (!playing) return AssertionSuccess();
-    pty.pump(300);  // the rest of the redraw, if any
+    readFor(pty, 0.3);  // the rest of the redraw, if any
     if (atPrompt(pty)) return AssertionFailure() << "crashed meanwhile: " << gameScreen(pty);
     int row = headRow(pty);
     if (row < 0) return AssertionFailure() << "no worm: " << gameScreen(pty);
@@ -282,10 +289,10 @@ TEST_P(StopTest, TerminalRestoredWhileStoppedAndTheGameGoesOn) {
         else
             kill(s.pty.pid(), SIGTSTP);
         ASSERT_TRUE(s.pty.waitForStop());
-        s.pty.pump(200);
+        readFor(s.pty, 0.2);
         EXPECT_TRUE(s.restored());
         EXPECT_FALSE(s.pty.shows("SCORE")) << s.pty.allText();
-        s.pty.pump(2500);  // a stop longer than the rest of the worm's run
+        readFor(s.pty, 3);  // a stop longer than the rest of the worm's run
 
         kill(s.pty.pid(), SIGCONT);
         ASSERT_TRUE(cameBack(s.pty, GetParam()));
@@ -327,15 +334,15 @@ TEST_P(ResizeTest, HeldWhileTooSmallAndWholeOnceItFits) {
         ASSERT_TRUE(s.pty.waitUntil([&] { return s.pty.shows("40 x 25 terminal; this one"); }))
             << s.pty.allText();
         EXPECT_TRUE(s.pty.shows("30 x 20")) << s.pty.allText();
-        s.pty.type(" ");   // nobody can see the prompt: not an answer
-        s.pty.pump(3000);  // longer than the rest of the worm's run
+        s.pty.type(" ");      // nobody can see the prompt: not an answer
+        readFor(s.pty, 3.5);  // longer than the rest of the worm's run
         EXPECT_FALSE(s.pty.shows("CONTINUE")) << s.pty.allText();
     }
     s.pty.resize(r.toRows, r.toColumns);
     ASSERT_TRUE(cameBack(s.pty, r.moment));
     EXPECT_TRUE(s.inGameMode());
     if (!playing) {
-        s.pty.pump(500);
+        readFor(s.pty, 0.5);
         EXPECT_TRUE(atPrompt(s.pty)) << "the space typed at the notice was kept";
         s.pty.type(" ");
         ASSERT_TRUE(s.pty.waitUntil([&] { return !atPrompt(s.pty); })) << gameScreen(s.pty);
