@@ -96,18 +96,13 @@ std::string Console::pollKey() {
     return backend_.nextKey().value_or("");
 }
 
-void Console::awaitKey() {
+Micros Console::awaitKey() {
     present();
     checkBreak();
+    Micros start = backend_.now();
     backend_.awaitInput(std::nullopt);
     checkBreak();
-}
-
-void Console::awaitKeyFor(Micros rest) {
-    present();
-    checkBreak();
-    backend_.awaitInput(backend_.now() + rest);
-    checkBreak();
+    return backend_.now() - start;
 }
 
 // --- Timing and tones ---

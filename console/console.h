@@ -49,10 +49,9 @@ class Console {
     // --- Keyboard ---
     // "" when no key waits, else one character, or code 0 and a scan code.
     std::string pollKey();
-    // Waits, without spinning, until a key is waiting (pollKey then has it).
-    void awaitKey();
-    // Waits until a key is waiting or `rest` has passed, whichever is first.
-    void awaitKeyFor(Micros rest);
+    // Waits, without spinning, until a key is waiting (pollKey then has it);
+    // gives how long the wait lasted.
+    Micros awaitKey();
 
     // --- Speaker ---
     // Waits until the previous tone has ended, starts this one, returns.

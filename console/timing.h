@@ -17,7 +17,7 @@ constexpr Micros kWormStepTime = 75000;
 // A speaker tone lasts a whole number of clock ticks of 1/18.2 s, or a part.
 constexpr double kClockTicksPerSecond = 18.2;
 
-// How long the title's key loop rests between two empty polls.
+// The title's key loop counts one poll for every millisecond it waits.
 constexpr Micros kTitlePollRest = 1000;
 
 // Later than this behind its schedule, the game picks up from now instead

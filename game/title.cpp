@@ -152,16 +152,29 @@ bool showInstructions(Game& g) {
     return promptSpace(g);
 }
 
+namespace {
+
+// Moves the seed counter on by `polls` polls: 1, 2, ... 32766, then 1 again.
+void countPolls(Game& g, Micros polls) {
+    g.seedCounter = static_cast<std::int16_t>((g.seedCounter - 1 + polls) % 32766 + 1);
+}
+
+}  // namespace
+
 bool showTitle(Game& g) {
     Console& con = g.console;
     drawTitlePicture(con);
     // The counter runs for as long as the title waits, so the moment the
-    // player presses a key decides the seed of the food's generator.
+    // player presses a key decides the seed of the food's generator. It
+    // counts a poll a millisecond, as a loop resting that long between
+    // polls would, but the wait itself sleeps until the key comes.
     for (;;) {
-        g.seedCounter = static_cast<std::int16_t>(g.seedCounter % 32766 + 1);
+        countPolls(g, 1);
         g.keyText = con.pollKey();
         if (g.keyText.empty()) {
-            con.awaitKeyFor(kTitlePollRest);
+            Micros waited = con.awaitKey();
+            Micros polls = (waited + kTitlePollRest - 1) / kTitlePollRest;
+            if (polls > 1) countPolls(g, polls - 1);  // the last is the poll that finds the key
             continue;
         }
         if (g.keyText == "?" || g.keyText == "/") {
