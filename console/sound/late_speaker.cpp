@@ -1,0 +1,29 @@
+// Opening the speaker in the background.
+#include "console/sound/late_speaker.h"
+
+namespace crawlie {
+
+LateSpeaker::~LateSpeaker() {
+    finishOpening();
+    ready_.store(nullptr);
+    if (speaker_) speaker_->close();
+}
+
+void LateSpeaker::startOpening() {
+    if (opener_.joinable() || speaker_) return;
+    opener_ = std::thread([this] {
+        speaker_ = SdlSpeaker::open();
+        ready_.store(speaker_.get(), std::memory_order_release);
+    });
+}
+
+void LateSpeaker::finishOpening() {
+    if (opener_.joinable()) opener_.join();
+}
+
+void LateSpeaker::play(int hertz, Micros start, Micros length) {
+    if (SdlSpeaker* speaker = ready_.load(std::memory_order_acquire))
+        speaker->play(hertz, start, length);
+}
+
+}  // namespace crawlie

@@ -1,0 +1,35 @@
+// The speaker, opened while the game already shows its title: finding the
+// sound system takes SDL a tenth of a second, which the first screen should
+// not wait for. Tones before the device is open go unheard.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "console/sound/sdl_speaker.h"
+#include "console/tone_output.h"
+
+namespace crawlie {
+
+class LateSpeaker final : public ToneOutput {
+public:
+    LateSpeaker() = default;
+    LateSpeaker(const LateSpeaker&) = delete;
+    LateSpeaker& operator=(const LateSpeaker&) = delete;
+    ~LateSpeaker() override;
+
+    // Opens the device on a thread of its own.
+    void startOpening();
+    // Waits until the opening has finished; again is harmless.
+    void finishOpening();
+
+    void play(int hertz, Micros start, Micros length) override;
+
+private:
+    std::thread opener_;
+    std::unique_ptr<SdlSpeaker> speaker_;
+    std::atomic<SdlSpeaker*> ready_{nullptr};
+};
+
+}  // namespace crawlie
