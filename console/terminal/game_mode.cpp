@@ -50,6 +50,7 @@ void putCapability(const char* name) {
 void giveBack() {
     curs_set(1);
     attrset(A_NORMAL);
+    putCapability("sgr0");  // the game's own colours may still be in force
     putCapability("rmkx");  // the keypad back in its normal mode
     endwin();
     // Some terminals keep the cursor's visibility with its saved position and

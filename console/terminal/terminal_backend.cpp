@@ -23,6 +23,16 @@ namespace {
 // Keys typed ahead beyond this are dropped, as a full keyboard buffer would.
 constexpr std::size_t kTypeAhead = 64;
 
+bool isBlank(char32_t shown) { return shown == U' ' || shown == U'\u00A0'; }
+
+// Two cells look the same when they are equal, or both blank on the same
+// background: a blank shows no foreground.
+bool looksTheSame(Cell a, Cell b) {
+    if (a == b) return true;
+    auto blank = [](Cell c) { return c.glyph == 0 || c.glyph == 32 || c.glyph == 255; };
+    return blank(a) && blank(b) && ((a.attribute >> 4) & 7) == ((b.attribute >> 4) & 7);
+}
+
 short pairFor(int foreground, int background, int stride) {
     return static_cast<short>(foreground + stride * background);
 }
@@ -147,15 +157,17 @@ void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
         redrawAll();
         return;
     }
-    bool changed = false;
+    drawChanges();
+}
+
+// Only the cells that look different from what the terminal shows now.
+void TerminalBackend::drawChanges() {
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column)
-            if (!(screen.at(row, column) == onTerminal_.at(row, column))) {
-                drawCell(row, column, screen.at(row, column));
-                changed = true;
-            }
-    onTerminal_ = screen;
-    if (changed) refresh();
+            if (!looksTheSame(wanted_.at(row, column), onTerminal_.at(row, column)))
+                drawCell(row, column, wanted_.at(row, column));
+    onTerminal_ = wanted_;
+    if (!writer_.flush()) interrupt(Interruption::hangup);
 }
 
 // The terminal's size now; the layout and a full redraw (or the
@@ -179,35 +191,31 @@ void TerminalBackend::fitToTerminal() {
     }
 }
 
+// Curses clears the whole terminal to black (the margins around a centred
+// screen too); then every cell that is not a black blank is drawn.
 void TerminalBackend::redrawAll() {
     clearok(curscr, TRUE);
     erase();
-    for (int row = 1; row <= kRows; ++row)
-        for (int column = 1; column <= kColumns; ++column)
-            drawCell(row, column, wanted_.at(row, column));
-    onTerminal_ = wanted_;
-    drawn_ = true;
     refresh();
+    writer_.forget();
+    for (auto& line : onTerminal_.cells) line.fill(Cell{32, 7});
+    drawn_ = true;
+    drawChanges();
 }
 
 void TerminalBackend::drawCell(int row, int column, Cell cell) {
     CellColours colours = cellColours(cell.attribute, colourStride_);
     WideGlyph glyph =
         cellWidth_ == 2 ? wideGlyph(cell.glyph) : WideGlyph{cp437ToUnicode(cell.glyph), U' '};
-    if (colours.foreground == 0 && colours.background == 0 && !colours.bold) {
-        glyph = {U' ', U' '};  // invisible anyway; pair 0 is not ours to use
-        colours.foreground = 7;
-    }
-    attr_t attributes = (colours.bold ? A_BOLD : 0) | (colours.blink ? A_BLINK : 0);
-    short pair = pairFor(colours.foreground, colours.background, colourStride_);
+    bool invisible = colours.foreground == colours.background && !colours.bold;
     int y = top_ + row - 1;
     int x = left_ + (column - 1) * cellWidth_;
     char32_t shown[2] = {glyph.left, glyph.right};
     for (int part = 0; part < cellWidth_; ++part) {
-        wchar_t text[2] = {static_cast<wchar_t>(shown[part]), L'\0'};
-        cchar_t out;
-        setcchar(&out, text, attributes, pair, nullptr);
-        mvadd_wch(y, x + part, &out);  // the bottom-right cell reports ERR but is drawn
+        // Where writing the last cell would scroll the terminal, it stays as it is.
+        if (writer_.lastCellScrolls() && y == lines_ - 1 && x + part == columns_ - 1) continue;
+        bool blank = invisible || isBlank(shown[part]);
+        writer_.put(y, x + part, colours, blank, shown[part]);
     }
 }
 
@@ -239,6 +247,7 @@ void TerminalBackend::drawTooSmall() {
     }
     attrset(A_NORMAL);
     refresh();
+    writer_.forget();
 }
 
 }  // namespace crawlie

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/terminal/cell_writer.h"
 #include "console/terminal/key_decoder.h"
 #include "console/tone_output.h"
 
@@ -34,11 +35,13 @@ class TerminalBackend final : public ConsoleBackend {
     void wait(std::optional<Micros> deadline, bool untilKey);
     void fitToTerminal();
     void redrawAll();
+    void drawChanges();
     void drawCell(int row, int column, Cell cell);
     void drawTooSmall();
 
     ToneOutput* speaker_;
     KeyDecoder decoder_;
+    CellWriter writer_;
     std::deque<std::string> keys_;
     Interruption interruption_ = Interruption::none;
 

@@ -1,0 +1,47 @@
+// Writes screen cells to the terminal in as few bytes as it can: a cursor
+// move only where the next cell is not already under the cursor, colour
+// changes only when the colours change, and all of it in one write.
+#pragma once
+
+#include <string>
+
+#include "console/terminal/cell_style.h"
+
+namespace crawlie {
+
+class CellWriter {
+public:
+    // Reads the terminal's capabilities; curses must have set the terminal up.
+    CellWriter();
+
+    // Forget what the terminal shows: after curses has drawn, or after a stop.
+    void forget();
+
+    // `text` at terminal row y, column x (0-based), one column wide.
+    void put(int y, int x, const CellColours& colours, bool blank, char32_t text);
+
+    // Sends what was written; returns false if the terminal is gone.
+    bool flush();
+
+    // Whether writing the terminal's bottom-right cell would scroll it.
+    bool lastCellScrolls() const { return lastCellScrolls_; }
+
+private:
+    void capability(const char* value);
+    void moveTo(int y, int x);
+    void usePen(const CellColours& colours, bool blank);
+
+    std::string out_;
+    const char* cup_;
+    const char* setaf_;
+    const char* setab_;
+    const char* sgr0_;
+    const char* bold_;
+    const char* blink_;
+    bool lastCellScrolls_;
+    int y_ = -1, x_ = -1;  // the cursor, -1 when unknown
+    bool penKnown_ = false;
+    CellColours pen_{};
+};
+
+}  // namespace crawlie
