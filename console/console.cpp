@@ -135,8 +135,8 @@ void Console::playTone(int hertz, double ticks) {
     backend_.startTone(hertz, start, length);
 }
 
-void Console::countingLoop(long iterations) {
-    waitUntil(scheduleNow() + iterations * kCountingLoopIteration);
+void Console::countingLoop(long iterations, Micros andRest) {
+    waitUntil(scheduleNow() + iterations * kCountingLoopIteration + andRest);
 }
 
 void Console::rest(Micros length) { waitUntil(scheduleNow() + length); }

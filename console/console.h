@@ -58,7 +58,8 @@ class Console {
     void playTone(int hertz, double ticks);
 
     // --- Timing ---
-    void countingLoop(long iterations);
+    // A counting loop, and `andRest` more on top, in one sleep.
+    void countingLoop(long iterations, Micros andRest = 0);
     void rest(Micros length);
 
     // --- Random numbers ---

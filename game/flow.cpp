@@ -69,8 +69,8 @@ Stage mainLoopPass(Game& g, bool steer) {
     }
     tickCountdownLine(g);
     g.stepDelay = stepDelayFor(g.level);
-    g.console.countingLoop(g.stepDelay + 1);
-    g.console.rest(kWormStepTime);
+    // The fixed step time rides on the counted delay: one sleep a step.
+    g.console.countingLoop(g.stepDelay + 1, kWormStepTime);
     return Stage::playing;
 }
 
