@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,7 +40,12 @@ short pairFor(int foreground, int background, int stride) {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(ToneOutput* speaker) : speaker_(speaker) {
+TerminalBackend::~TerminalBackend() {
+    if (alarm_ >= 0) close(alarm_);
+}
+
+TerminalBackend::TerminalBackend(ToneOutput* speaker)
+    : speaker_(speaker), alarm_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
     colourStride_ = COLORS >= 16 && COLOR_PAIRS >= 128 ? 16 : 8;
     // Every pair names its background: the game's black stays black on a
     // light-themed terminal. Pair 0 (black on black) is the terminal's own,
@@ -133,18 +139,32 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
             if (untilKey && !keys_.empty()) return;
             if (deadline && now() >= *deadline) return;
         }
+        // A poll's own timeout may run late by a thousandth of its length
+        // (2.5 ms on a level's start pause); the alarm clock rings on time.
         timespec timeout{};
         timespec* limit = nullptr;
+        bool alarmSet = false;
         if (deadline && !tooSmall_) {
-            Micros left = *deadline - now();
-            if (left < 0) left = 0;
-            timeout.tv_sec = left / 1000000;
-            timeout.tv_nsec = (left % 1000000) * 1000;
-            limit = &timeout;
+            itimerspec at{};
+            at.it_value.tv_sec = static_cast<time_t>(*deadline / 1000000);
+            at.it_value.tv_nsec = static_cast<long>(*deadline % 1000000) * 1000;
+            alarmSet = alarm_ >= 0 && timerfd_settime(alarm_, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
+            if (!alarmSet) {
+                Micros left = std::max<Micros>(*deadline - now(), 0);
+                timeout.tv_sec = static_cast<time_t>(left / 1000000);
+                timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
+                limit = &timeout;
+            }
         }
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wakeFd(), POLLIN, 0}};
-        int ready = ppoll(fds, 2, limit, nullptr);
+        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                         {signals::wakeFd(), POLLIN, 0},
+                         {alarmSet ? alarm_ : -1, POLLIN, 0}};
+        int ready = ppoll(fds, 3, limit, nullptr);
         if (ready > 0 && fds[0].revents != 0) readKeys();
+        if (ready > 0 && fds[2].revents != 0) {
+            std::uint64_t rings;
+            [[maybe_unused]] auto n = read(alarm_, &rings, sizeof rings);
+        }
     }
 }
 

@@ -19,6 +19,9 @@ namespace crawlie {
 class TerminalBackend final : public ConsoleBackend {
   public:
     explicit TerminalBackend(ToneOutput* speaker);
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
 
     Micros now() override;
     void sleepUntil(Micros when) override;
@@ -40,6 +43,7 @@ class TerminalBackend final : public ConsoleBackend {
     void drawTooSmall();
 
     ToneOutput* speaker_;
+    int alarm_;  // a timer that wakes the waits at their deadline
     KeyDecoder decoder_;
     CellWriter writer_;
     std::deque<std::string> keys_;
