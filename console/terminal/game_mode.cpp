@@ -164,6 +164,7 @@ void resume() {
     reset_prog_mode();
     curs_set(0);
     clearok(curscr, TRUE);
+    refresh();  // curses takes the terminal back before the game redraws it
 }
 
 bool active() { return inGameMode; }

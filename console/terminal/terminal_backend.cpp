@@ -46,6 +46,7 @@ TerminalBackend::~TerminalBackend() {
 
 TerminalBackend::TerminalBackend(ToneOutput* speaker)
     : speaker_(speaker), alarm_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
+    refresh();  // curses takes the terminal over (its own screen, cleared)
     colourStride_ = COLORS >= 16 && COLOR_PAIRS >= 128 ? 16 : 8;
     // Every pair names its background: the game's black stays black on a
     // light-themed terminal. Pair 0 (black on black) is the terminal's own,
@@ -77,11 +78,14 @@ void TerminalBackend::interrupt(Interruption why) {
 void TerminalBackend::handleSignals() {
     signals::Pending p = signals::take();
     if (!p.any()) return;
-    if (p.interrupted) interrupt(Interruption::breakKey);
-    if (p.hungUp) interrupt(Interruption::hangup);
-    if (p.terminated) interrupt(Interruption::terminate);
     if (p.stopped) {
-        game_mode::suspend();
+        game_mode::suspend();  // back here once continued
+        // The continue that woke the game is part of this stop; anything
+        // else that came meanwhile still counts.
+        signals::Pending meanwhile = signals::take();
+        p.interrupted |= meanwhile.interrupted;
+        p.hungUp |= meanwhile.hungUp;
+        p.terminated |= meanwhile.terminated;
         drawn_ = false;
         p.resized = true;  // the window may have changed while stopped
     } else if (p.continued) {
@@ -89,6 +93,9 @@ void TerminalBackend::handleSignals() {
         drawn_ = false;
         p.resized = true;
     }
+    if (p.interrupted) interrupt(Interruption::breakKey);
+    if (p.hungUp) interrupt(Interruption::hangup);
+    if (p.terminated) interrupt(Interruption::terminate);
     if (p.resized) fitToTerminal();
 }
 
@@ -211,16 +218,24 @@ void TerminalBackend::fitToTerminal() {
     }
 }
 
-// Curses clears the whole terminal to black (the margins around a centred
-// screen too); then every cell that is not a black blank is drawn.
+// The whole terminal in one write: the margins around a centred screen
+// painted black, then every cell of the screen, so nothing flashes blank.
 void TerminalBackend::redrawAll() {
-    clearok(curscr, TRUE);
-    erase();
-    refresh();
     writer_.forget();
-    for (auto& line : onTerminal_.cells) line.fill(Cell{32, 7});
+    CellColours black = cellColours(attributeOf(7, 0), colourStride_);
+    int right = left_ + kColumns * cellWidth_;
+    for (int y = 0; y < lines_; ++y)
+        for (int x = 0; x < columns_; ++x) {
+            bool margin = y < top_ || y >= top_ + kRows || x < left_ || x >= right;
+            bool scrolls = writer_.lastCellScrolls() && y == lines_ - 1 && x == columns_ - 1;
+            if (margin && !scrolls) writer_.put(y, x, black, true, U' ');
+        }
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column)
+            drawCell(row, column, wanted_.at(row, column));
+    onTerminal_ = wanted_;
     drawn_ = true;
-    drawChanges();
+    if (!writer_.flush()) interrupt(Interruption::hangup);
 }
 
 void TerminalBackend::drawCell(int row, int column, Cell cell) {

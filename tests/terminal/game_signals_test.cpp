@@ -63,6 +63,10 @@ bool rowHas(const PtyTerminal& pty, int row, const std::string& text) {
 
 bool atPrompt(const PtyTerminal& pty) { return rowHas(pty, 25, kContinue); }
 
+// SPACE has been taken at the prompt: the world is drawn again, panel and
+// all, with the prompt gone (a screen caught mid-redraw is neither).
+bool restarted(const PtyTerminal& pty) { return !atPrompt(pty) && rowHas(pty, 23, "LEVEL:"); }
+
 // The worm's head (╥ ╡ ╨ ╞) in the world, or nullopt.
 std::optional<std::pair<int, int>> head(const PtyTerminal& pty) {
     if (pty.rows() < 25 || pty.columns() < 40) return std::nullopt;
@@ -301,7 +305,7 @@ TEST_P(StopTest, TerminalRestoredWhileStoppedAndTheGameGoesOn) {
     if (!playing) {
         // The prompt still takes its key: the level starts again.
         s.pty.type(" ");
-        ASSERT_TRUE(s.pty.waitUntil([&] { return !atPrompt(s.pty); })) << gameScreen(s.pty);
+        ASSERT_TRUE(s.pty.waitUntil([&] { return restarted(s.pty); })) << gameScreen(s.pty);
     }
     EXPECT_TRUE(s.leaveFromPrompt());
 }
@@ -345,7 +349,7 @@ TEST_P(ResizeTest, HeldWhileTooSmallAndWholeOnceItFits) {
         readFor(s.pty, 0.5);
         EXPECT_TRUE(atPrompt(s.pty)) << "the space typed at the notice was kept";
         s.pty.type(" ");
-        ASSERT_TRUE(s.pty.waitUntil([&] { return !atPrompt(s.pty); })) << gameScreen(s.pty);
+        ASSERT_TRUE(s.pty.waitUntil([&] { return restarted(s.pty); })) << gameScreen(s.pty);
     }
     EXPECT_TRUE(s.leaveFromPrompt());
 }

@@ -64,7 +64,11 @@ void expectKnownCells(const PtyTerminal& pty, const Layout& l) {
     expectCell(pty, l, 5, 1, "↑", 15, 1);  // white on red
     expectCell(pty, l, 5, 4, "←", 15, 1);
     expectCell(pty, l, 25, 40, "Z", 11, 4);  // yellow on blue, bottom right
-    expectCell(pty, l, 10, 20, " ", 7, 0);   // blank screen is painted black
+    // Blank screen is painted black; a blank shows no foreground, so any will do.
+    VTermScreenCell blank = at(pty, l, 10, 20);
+    EXPECT_EQ(glyphOf(blank), " ");
+    EXPECT_EQ(backgroundIndex(blank), 0);
+    EXPECT_FALSE(blank.attrs.blink);
     if (l.width == 2) {
         // Strokes that leave a glyph's right side run on into its second column.
         EXPECT_EQ(glyphOf(at(pty, l, 1, 1, 1)), "═");
