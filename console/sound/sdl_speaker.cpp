@@ -41,6 +41,12 @@ class QuietStderr {
 
 void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
 
+// With no part of SDL left in use, SDL lets go of what it keeps (its hints
+// among them).
+void quitIfUnused() {
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
 }  // namespace
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
@@ -50,7 +56,15 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    // SDL keeps its error texts per thread, and the thread opening the
+    // speaker need not be one of SDL's: they go when the opening is over.
+    struct ThreadCleanup {
+        ~ThreadCleanup() { SDL_TLSCleanup(); }
+    } cleanup;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        quitIfUnused();
+        return nullptr;
+    }
 
     // The callback is handed the speaker, so it exists before the device;
     // it learns the rate the device really runs at before the first buffer.
@@ -68,6 +82,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
         SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        quitIfUnused();
         return nullptr;
     }
     speaker->sampleRate_ = got.freq;
@@ -89,6 +104,7 @@ void SdlSpeaker::close() {
     SDL_CloseAudioDevice(device_);  // waits for the audio thread to finish
     device_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    quitIfUnused();
 }
 
 void SdlSpeaker::play(int hertz, Micros start, Micros length) {
