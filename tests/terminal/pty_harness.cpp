@@ -267,4 +267,27 @@ bool sameModes(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+NoTerminalRun runWithoutTerminal(const std::string& program) {
+    int errors[2];
+    if (pipe(errors) != 0) return {-1, "no pipe"};
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(errors[1], 2);
+        close(errors[0]);
+        execl(program.c_str(), program.c_str(), nullptr);
+        _exit(127);
+    }
+    close(errors[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(errors[0]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
+}
+
 }  // namespace crawlie::testing_pty

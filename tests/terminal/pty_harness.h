@@ -75,6 +75,14 @@ int foregroundIndex(const VTermScreenCell& cell);
 int backgroundIndex(const VTermScreenCell& cell);
 std::string glyphOf(const VTermScreenCell& cell);
 
+// Runs `program` with standard input and output on /dev/null: its exit
+// status (-1 if it did not exit) and what it wrote to standard error.
+struct NoTerminalRun {
+    int status;
+    std::string errors;
+};
+NoTerminalRun runWithoutTerminal(const std::string& program);
+
 bool sameModes(const termios& a, const termios& b);
 std::string modeDifference(const termios& a, const termios& b);  // for failure messages
 

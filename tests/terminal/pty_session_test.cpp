@@ -306,30 +306,11 @@ TEST(PtySession, CtrlZStopsWithTheTerminalRestoredAndResumesTheGame) {
 // A terminal that cannot show the game: one line on stderr, status 1, and
 // the terminal left exactly as it was.
 TEST(PtySession, RefusesWhenNotATerminal) {
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(errors[1], 2);
-        close(errors[0]);
-        execl(kDemo.c_str(), kDemo.c_str(), nullptr);
-        _exit(127);
-    }
-    close(errors[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(errors[0]);
-    int raw = 0;
-    waitpid(child, &raw, 0);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_EQ(text.rfind("crawlie: ", 0), 0u) << text;
-    EXPECT_NE(text.find("terminal"), std::string::npos) << text;
-    EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+    NoTerminalRun run = runWithoutTerminal(kDemo);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.rfind("crawlie: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("terminal"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
 }
 
 TEST(PtySession, RefusesATerminalWithoutColoursOrAnUnknownType) {
