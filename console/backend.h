@@ -29,9 +29,9 @@ class ConsoleBackend {
     virtual Micros now() = 0;
     // Sleeps until `when`; may return early when an interruption arrives.
     virtual void sleepUntil(Micros when) = 0;
-    // Blocks until a key may be waiting, an interruption arrives, or the
-    // deadline (if any) passes. Never spins.
-    virtual void awaitInput(std::optional<Micros> deadline) = 0;
+    // Blocks until a key may be waiting or an interruption arrives. Never
+    // spins.
+    virtual void awaitInput() = 0;
     // The oldest waiting key as its key text (see Console::pollKey), if any.
     virtual std::optional<std::string> nextKey() = 0;
     // Makes the screen visible as it stands; `blanked` shows nothing new.

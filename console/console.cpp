@@ -100,7 +100,7 @@ Micros Console::awaitKey() {
     present();
     checkBreak();
     Micros start = backend_.now();
-    backend_.awaitInput(std::nullopt);
+    backend_.awaitInput();
     checkBreak();
     return backend_.now() - start;
 }

@@ -34,23 +34,15 @@ void MemoryBackend::sleepUntil(Micros when) {
     advanceTo(when);
 }
 
-void MemoryBackend::awaitInput(std::optional<Micros> deadline) {
+void MemoryBackend::awaitInput() {
     if (!keys_.empty() && keys_.front().at <= clock_) return;
     Micros next = keys_.empty() ? -1 : keys_.front().at;
-    if (interruptAt_ >= clock_ && (next < 0 || interruptAt_ < next) &&
-        (!deadline || interruptAt_ < *deadline)) {
+    if (interruptAt_ >= clock_ && (next < 0 || interruptAt_ < next)) {
         advanceTo(interruptAt_);
         return;
     }
-    if (next >= 0 && (!deadline || next <= *deadline)) {
-        advanceTo(next);
-        return;
-    }
-    if (!deadline) throw ScriptEnded{};
-    // Nobody will ever type again: a loop that polls with rests would run
-    // forever, so the run ends here too.
-    if (next < 0 && interruptAt_ < clock_) throw ScriptEnded{};
-    advanceTo(*deadline);
+    if (next < 0) throw ScriptEnded{};
+    advanceTo(next);
 }
 
 std::optional<std::string> MemoryBackend::nextKey() {

@@ -35,7 +35,7 @@ class MemoryBackend : public ConsoleBackend {
 
     Micros now() override { return clock_; }
     void sleepUntil(Micros when) override;
-    void awaitInput(std::optional<Micros> deadline) override;
+    void awaitInput() override;
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;

@@ -134,7 +134,7 @@ std::optional<std::string> TerminalBackend::nextKey() {
 
 void TerminalBackend::sleepUntil(Micros when) { wait(when, false); }
 
-void TerminalBackend::awaitInput(std::optional<Micros> deadline) { wait(deadline, true); }
+void TerminalBackend::awaitInput() { wait(std::nullopt, true); }
 
 // Sleeps in poll on the terminal and the signal pipe. While the window is
 // too small the game is held here, past any deadline, until it fits.

@@ -25,7 +25,7 @@ class TerminalBackend final : public ConsoleBackend {
 
     Micros now() override;
     void sleepUntil(Micros when) override;
-    void awaitInput(std::optional<Micros> deadline) override;
+    void awaitInput() override;
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;

@@ -68,9 +68,7 @@ class SpeakerBackend final : public ConsoleBackend {
 
     Micros now() override { return monotonicMicros(); }
     void sleepUntil(Micros when) override { crawlie::sleepUntil(when); }
-    void awaitInput(std::optional<Micros> deadline) override {
-        if (deadline) sleepUntil(*deadline);
-    }
+    void awaitInput() override {}
     std::optional<std::string> nextKey() override { return std::nullopt; }
     void show(const ScreenGrid&, bool) override {}
     void startTone(int hertz, Micros start, Micros length) override {
