@@ -34,9 +34,9 @@ bool looksTheSame(Cell a, Cell b) {
     return blank(a) && blank(b) && ((a.attribute >> 4) & 7) == ((b.attribute >> 4) & 7);
 }
 
-short pairFor(int foreground, int background, int stride) {
-    return static_cast<short>(foreground + stride * background);
-}
+// The one colour pair curses draws with (its clears and the size notice):
+// grey on an explicit black, so a light-themed terminal still shows black.
+constexpr short kNoticePair = 1;
 
 }  // namespace
 
@@ -47,15 +47,9 @@ TerminalBackend::~TerminalBackend() {
 TerminalBackend::TerminalBackend(ToneOutput* speaker)
     : speaker_(speaker), alarm_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
     refresh();  // curses takes the terminal over (its own screen, cleared)
-    colourStride_ = COLORS >= 16 && COLOR_PAIRS >= 128 ? 16 : 8;
-    // Every pair names its background: the game's black stays black on a
-    // light-themed terminal. Pair 0 (black on black) is the terminal's own,
-    // so black glyphs on black are drawn as blanks in pair 7.
-    for (int background = 0; background < 8; ++background)
-        for (int foreground = 0; foreground < colourStride_; ++foreground)
-            if (foreground + background > 0)
-                init_pair(pairFor(foreground, background, colourStride_), foreground, background);
-    bkgdset(' ' | COLOR_PAIR(pairFor(7, 0, colourStride_)));
+    terminalColours_ = COLORS >= 16 ? 16 : 8;
+    init_pair(kNoticePair, COLOR_WHITE, COLOR_BLACK);
+    bkgdset(' ' | COLOR_PAIR(kNoticePair));
     fitToTerminal();
 }
 
@@ -222,7 +216,7 @@ void TerminalBackend::fitToTerminal() {
 // painted black, then every cell of the screen, so nothing flashes blank.
 void TerminalBackend::redrawAll() {
     writer_.forget();
-    CellColours black = cellColours(attributeOf(7, 0), colourStride_);
+    CellColours black = cellColours(attributeOf(7, 0), terminalColours_);
     int right = left_ + kColumns * cellWidth_;
     for (int y = 0; y < lines_; ++y)
         for (int x = 0; x < columns_; ++x) {
@@ -239,7 +233,7 @@ void TerminalBackend::redrawAll() {
 }
 
 void TerminalBackend::drawCell(int row, int column, Cell cell) {
-    CellColours colours = cellColours(cell.attribute, colourStride_);
+    CellColours colours = cellColours(cell.attribute, terminalColours_);
     WideGlyph glyph =
         cellWidth_ == 2 ? wideGlyph(cell.glyph) : WideGlyph{cp437ToUnicode(cell.glyph), U' '};
     bool invisible = colours.foreground == colours.background && !colours.bold;
@@ -274,7 +268,7 @@ void TerminalBackend::drawTooSmall() {
         start = end + 1;
     }
     int y = std::max(0, (lines_ - static_cast<int>(lines.size())) / 2);
-    attrset(COLOR_PAIR(pairFor(7, 0, colourStride_)));
+    attrset(COLOR_PAIR(kNoticePair));
     for (const auto& line : lines) {
         if (y >= lines_) break;
         int x = std::max(0, (columns_ - static_cast<int>(line.size())) / 2);

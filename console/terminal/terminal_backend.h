@@ -56,7 +56,7 @@ class TerminalBackend final : public ConsoleBackend {
     int lines_ = 0, columns_ = 0;  // the terminal's size
     int top_ = 0, left_ = 0;       // where screen row 1, column 1 lands
     int cellWidth_ = 1;            // terminal columns per screen cell
-    int colourStride_ = 8;         // foreground colours per pair row: 8 or 16
+    int terminalColours_ = 8;      // 8, or 16 with bright colours of their own
 };
 
 }  // namespace crawlie
