@@ -1,7 +1,5 @@
 // The game's states end to end: start-up, level starts, the prompts after a
 // crash, the pace of the main loop, and long games in constant stack.
-#include <pthread.h>
-
 #include "console/timing.h"
 #include "game/scoring.h"
 #include "playfield/world.h"
@@ -191,54 +189,35 @@ TEST_F(FlowTest, StepPeriodByLevel) {
     EXPECT_EQ(stepDelayFor(30000), 32767) << "held at the width of the counter";
 }
 
-// Thousands of crashes and a hundred worlds, on a thread with a stack far
-// too small for a chain of states that called each other.
-struct LongRun {
-    Game* game;
-    MemoryBackend* backend;
-    GameFixture* fixture;
-    int crashes = 0;
-    int worldsLeft = 0;
-};
-
-void* playLongRun(void* arg) {
-    auto& run = *static_cast<LongRun*>(arg);
-    Game& g = *run.game;
-    Stage stage = Stage::newGame;
-    while (run.crashes < 3000) {
-        if (stage == Stage::firstStep) run.fixture->removeFood();
-        if (stage == Stage::loseWorm) ++run.crashes;
-        if (stage == Stage::continuePrompt) run.backend->press(" ");
-        if (stage == Stage::gameOver) run.backend->press("\r");
-        stage = runStage(g, stage);
-    }
-    g.level = 9;  // column 20 is free from the entry to the exit from here on
-    g.lives = 100;
-    stage = Stage::startLevel;
-    while (run.worldsLeft < 100) {
-        if (stage == Stage::firstStep) {
-            run.fixture->removeFood();
-            openExit(g);
-        }
-        if (stage == Stage::leaveWorld) ++run.worldsLeft;
-        if (stage == Stage::loseWorm || stage == Stage::continuePrompt) break;
-        stage = runStage(g, stage);
-    }
-    return nullptr;
-}
-
+// Thousands of crashes and a hundred worlds, on a stack far too small for
+// a chain of states that called each other.
 TEST_F(FlowTest, ALongGameRunsInConstantStack) {
     g.level = 2;
-    LongRun run{&g, &backend, this};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, playLongRun, &run), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    EXPECT_EQ(run.crashes, 3000);
-    EXPECT_EQ(run.worldsLeft, 100);
+    int crashes = 0, worldsLeft = 0;
+    onSmallStack([&] {
+        Stage stage = Stage::newGame;
+        while (crashes < 3000) {
+            if (stage == Stage::firstStep) removeFood();
+            if (stage == Stage::loseWorm) ++crashes;
+            if (stage == Stage::continuePrompt) backend.press(" ");
+            if (stage == Stage::gameOver) backend.press("\r");
+            stage = runStage(g, stage);
+        }
+        g.level = 9;  // column 20 is free from the entry to the exit from here on
+        g.lives = 100;
+        stage = Stage::startLevel;
+        while (worldsLeft < 100) {
+            if (stage == Stage::firstStep) {
+                removeFood();
+                openExit(g);
+            }
+            if (stage == Stage::leaveWorld) ++worldsLeft;
+            if (stage == Stage::loseWorm || stage == Stage::continuePrompt) break;
+            stage = runStage(g, stage);
+        }
+    });
+    EXPECT_EQ(crashes, 3000);
+    EXPECT_EQ(worldsLeft, 100);
     EXPECT_EQ(g.level, 109);
     EXPECT_EQ(g.foodValue, 16384);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -74,6 +76,23 @@ struct GameFixture : ::testing::Test {
         console.writeText("■");
     }
 };
+
+// Runs `body` on a thread with a small stack: a game whose states called
+// each other instead of returning to one loop would overflow it.
+inline void onSmallStack(const std::function<void()>& body) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    auto trampoline = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&body)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
 
 inline std::string extended(char scan) { return std::string(1, '\0') + scan; }
 

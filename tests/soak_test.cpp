@@ -1,7 +1,5 @@
 // Long games driven by random keys, garbage and pauses included, with the
 // screen checked against the game variables after every step.
-#include <pthread.h>
-
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -12,23 +10,6 @@
 
 namespace crawlie {
 namespace {
-
-// Runs `body` on a thread with a small stack: a game whose states called
-// each other instead of returning to one loop would overflow it.
-void onSmallStack(const std::function<void()>& body) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
-    pthread_t thread;
-    auto trampoline = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&body)),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 struct SoakTest : GameFixture {
     std::mt19937 rng{12345};
