@@ -7,16 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_texts.h"
+
 namespace crawlie {
-
-// Scan codes of the extended keys, as the game compares them.
-namespace scan {
-constexpr char kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-               kPageDown = 81, kInsert = 82, kDelete = 83;
-}
-
-// The key text of an extended key: code 0 followed by its scan code.
-inline std::string extendedKey(char scanCode) { return std::string{'\0', scanCode}; }
 
 class KeyDecoder {
   public:

@@ -1,0 +1,25 @@
+// What the window's keyboard events mean to the game: the same key texts
+// the terminal gives, Ctrl+C and Ctrl+Break, and the full-screen toggle.
+// Printable characters come from text input, so the player's keyboard
+// layout, Shift and Caps Lock decide them; the other keys from key presses.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+namespace crawlie {
+
+struct KeyAction {
+    enum class Kind { nothing, keys, breakKey, toggleFullScreen };
+    Kind kind = Kind::nothing;
+    std::vector<std::string> keys;  // key texts, oldest first
+    bool operator==(const KeyAction&) const = default;
+};
+
+// Looks at key presses (repeats included) and text input; any other event
+// means nothing.
+KeyAction keyActionOf(const SDL_Event& event);
+
+}  // namespace crawlie
