@@ -2,9 +2,6 @@
 #include "console/window/picture_fit.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "console/raster/raster.h"
 
 namespace crawlie {
 
@@ -20,31 +17,29 @@ PictureFit fitPicture(int windowWidth, int windowHeight) {
     }
     fit.x = (windowWidth - fit.width) / 2;
     fit.y = (windowHeight - fit.height) / 2;
-    fit.factor = std::max(1, std::min(fit.width / kPictureWidth, fit.height / kPictureHeight));
     return fit;
 }
 
-// Window pixel i covers [i, i + 1) of the shown side; its centre, carried
-// back to the grown picture, falls between two grown pixels. Within one
-// picture pixel the grown pixels are the same, so only the centres near a
-// picture pixel's edge blend two colours.
-Samples sampleAlong(int shown, int pixels, int factor) {
+// Window pixel i covers [i, i + 1) of the shown side, which is
+// [i * pixels, (i + 1) * pixels) in units of 1 / shown of a picture pixel.
+Samples sampleAlong(int shown, int pixels) {
     Samples s;
     s.first.resize(shown);
     s.second.resize(shown);
     s.weight.resize(shown);
     s.from.assign(pixels, shown);
     s.to.assign(pixels, 0);
-    int grown = pixels * factor;
     for (int i = 0; i < shown; ++i) {
-        double at = (i + 0.5) * grown / shown - 0.5;
-        at = std::clamp(at, 0.0, grown - 1.0);
-        int below = static_cast<int>(std::floor(at));
-        int above = std::min(below + 1, grown - 1);
-        int weight = static_cast<int>(std::lround((at - below) * 256));
-        int a = below / factor, b = above / factor;
-        if (a == b || weight == 0) b = a, weight = 0;
-        if (weight == 256) a = b, weight = 0;
+        long start = static_cast<long>(i) * pixels, end = start + pixels;
+        int a = static_cast<int>(start / shown);
+        int b = static_cast<int>((end - 1) / shown);
+        int weight = 0;
+        if (shown < pixels) {
+            b = a;
+        } else if (b != a) {
+            weight = static_cast<int>((end - static_cast<long>(b) * shown) * 256 / pixels);
+            if (weight == 0) b = a;  // a sliver too thin to show
+        }
         s.first[i] = a;
         s.second[i] = b;
         s.weight[i] = weight;

@@ -1,8 +1,10 @@
 // Where the 320 x 200 picture lands in a window of any size, and how its
 // pixels are scaled there: the largest 4:3 rectangle that fits, centred
-// with black around it; each pixel first grows by a whole number, so the
-// glyphs stay sharp, and only the rest of the stretch to 4:3 blends the
-// edges between neighbouring pixels.
+// with black around it. A picture pixel covers a whole number of window
+// pixels or a little more (3.6 rows at 720 high); the window pixels inside
+// it show it exactly, and the one window pixel on the edge between two
+// mixes them by how much of it each covers. So the glyphs stay sharp at
+// any size, and the rows stay even.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,6 @@ namespace crawlie {
 struct PictureFit {
     int x = 0, y = 0;           // top left of the picture in the window
     int width = 0, height = 0;  // the 4:3 rectangle; 0 x 0 when nothing fits
-    int factor = 1;             // the whole-number growth before the stretch
     bool operator==(const PictureFit&) const = default;
 };
 
@@ -28,7 +29,8 @@ struct Samples {
     std::vector<int> from, to;
 };
 
-// `shown` window pixels showing `pixels` picture pixels, grown by `factor`.
-Samples sampleAlong(int shown, int pixels, int factor);
+// `shown` window pixels showing `pixels` picture pixels. Shrunk below its
+// size, each window pixel shows the picture pixel at its start.
+Samples sampleAlong(int shown, int pixels);
 
 }  // namespace crawlie

@@ -192,8 +192,8 @@ void WindowBackend::refit(int width, int height) {
     frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (frame_) SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
     fit_ = fitPicture(width, height);
-    across_ = sampleAlong(fit_.width, kPictureWidth, fit_.factor);
-    down_ = sampleAlong(fit_.height, kPictureHeight, fit_.factor);
+    across_ = sampleAlong(fit_.width, kPictureWidth);
+    down_ = sampleAlong(fit_.height, kPictureHeight);
 }
 
 // Scales the picture pixels [fromX, toX) x [fromY, toY) into the frame and
