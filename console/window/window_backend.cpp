@@ -166,7 +166,7 @@ void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
         Micros start = now();
         if (deadline && start >= *deadline) return;
         std::optional<Micros> until = deadline;
-        if (!wantedBlanked_ && anyBlinkingCell(wanted_)) {
+        if (blinkingOnWindow_) {
             Micros edge = blinkEpoch_ + nextBlinkEdge(start - blinkEpoch_);
             until = until ? std::min(*until, edge) : edge;
         }
@@ -180,6 +180,7 @@ void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
 void WindowBackend::show(const ScreenGrid& screen, bool blanked) {
     wanted_ = screen;
     wantedBlanked_ = blanked;
+    shownSinceFrame_ = true;
     refresh();
 }
 
@@ -223,8 +224,14 @@ void WindowBackend::drawPixels(int fromX, int fromY, int toX, int toY, SDL_Rect&
 void WindowBackend::refresh() {
     if (closed_) return;
     bool phase = blinkPhaseAt(now());
+    bool blinkEdge = phase != phaseOnWindow_ && blinkingOnWindow_;
+    if (!shownSinceFrame_ && !wholeWindow_ && !blinkEdge) {
+        phaseOnWindow_ = phase;
+        return;  // the usual case while waiting: nothing to look at
+    }
     bool whole = wholeWindow_ || wantedBlanked_ != blankedOnWindow_;
-    std::vector<int> cells;
+    std::vector<int>& cells = changedCells_;
+    cells.clear();
     if (!whole && !wantedBlanked_) {
         for (int i = 0; i < kRows * kColumns; ++i) {
             Cell want = wanted_.cells[i / kColumns][i % kColumns];
@@ -234,9 +241,11 @@ void WindowBackend::refresh() {
         }
         if (cells.empty()) {
             phaseOnWindow_ = phase;
+            shownSinceFrame_ = false;
             return;
         }
     } else if (!whole) {
+        shownSinceFrame_ = false;
         return;  // blanked, and already shown black
     }
 
@@ -247,7 +256,13 @@ void WindowBackend::refresh() {
         whole = true;
     }
     if (!frame_ || fit_.width == 0) return;
-    rasterise(wanted_, font_, phase, wantedBlanked_, picture_);
+    if (whole) {
+        rasterise(wanted_, font_, phase, wantedBlanked_, picture_);
+    } else {
+        for (int i : cells)
+            rasteriseCell(wanted_, font_, phase, false, i / kColumns + 1, i % kColumns + 1,
+                          picture_);
+    }
 
     if (whole || cells.size() > kManyCells) {
         SDL_FillRect(frame_, nullptr, 0);
@@ -268,7 +283,9 @@ void WindowBackend::refresh() {
     onWindow_ = wanted_;
     phaseOnWindow_ = phase;
     blankedOnWindow_ = wantedBlanked_;
+    blinkingOnWindow_ = !wantedBlanked_ && anyBlinkingCell(wanted_);
     wholeWindow_ = false;
+    shownSinceFrame_ = false;
 }
 
 }  // namespace crawlie

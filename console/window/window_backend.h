@@ -68,6 +68,9 @@ class WindowBackend final : public ConsoleBackend {
     ScreenGrid onWindow_;  // what the window shows now
     bool blankedOnWindow_ = false;
     bool phaseOnWindow_ = true;
+    bool blinkingOnWindow_ = false;  // a cell on the window blinks
+    bool shownSinceFrame_ = false;   // the game showed a screen since the last look
+    std::vector<int> changedCells_;
     bool wholeWindow_ = true;  // nothing shown yet, or exposed or resized
     Picture picture_;
     PictureFit fit_;
