@@ -184,7 +184,7 @@ Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, dou
         bool moved = head && (!last || head->row != last->row || head->column != last->column);
         if (!moved) {
             if (!head) last.reset(), lastStep = -1;
-            pause(0.004);
+            pause(0.015);
             continue;
         }
         ++p.steps;

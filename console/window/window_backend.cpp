@@ -62,6 +62,12 @@ WindowBackend::WindowBackend(const FontGlyphs& font, ToneOutput* speaker,
         SDL_SetWindowIcon(window_, picture);
         SDL_FreeSurface(picture);
     }
+    // Events the game has no use for are dropped inside SDL, so that a
+    // mouse moving over the window does not wake the game's waits.
+    for (Uint32 unused :
+         {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP,
+          SDL_TEXTEDITING, SDL_KEYMAPCHANGED, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED})
+        SDL_EventState(unused, SDL_IGNORE);
     SDL_StartTextInput();
     blinkEpoch_ = now();
     refresh();
@@ -159,7 +165,6 @@ void WindowBackend::awaitInput() { wait(std::nullopt, true); }
 // prompt sleeps until the player does something.
 void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
     for (;;) {
-        takeEvents();
         if (closed_ || interruption() != Interruption::none) return;
         refresh();
         if (untilKey && !keys_.empty()) return;
@@ -171,9 +176,13 @@ void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
             until = until ? std::min(*until, edge) : edge;
         }
         // Whole milliseconds, rounded up: a wait never ends before its time.
+        // SDL looks at the window system's queue before it sleeps.
         int timeout = until ? static_cast<int>((*until - start + 999) / 1000) : -1;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout)) handle(event);
+        if (SDL_WaitEventTimeout(&event, timeout)) {
+            handle(event);
+            takeEvents();
+        }
     }
 }
 
