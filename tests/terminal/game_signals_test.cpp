@@ -37,10 +37,12 @@ Fit fitOf(const PtyTerminal& pty) {
     return {(pty.rows() - 25) / 2, (pty.columns() - 40 * width) / 2, width};
 }
 
-// The glyph the game shows at screen cell (row, column), 1-based.
+// The glyph the game shows at screen cell (row, column), 1-based; a full
+// block shown as a blank in its colour reads as the block.
 std::string glyphAt(const PtyTerminal& pty, int row, int column) {
     Fit f = fitOf(pty);
-    return glyphOf(pty.cell(f.top + row - 1, f.left + (column - 1) * f.width));
+    VTermScreenCell cell = pty.cell(f.top + row - 1, f.left + (column - 1) * f.width);
+    return looksSolid(cell) ? "█" : glyphOf(cell);
 }
 
 std::string gameRow(const PtyTerminal& pty, int row) {

@@ -235,6 +235,14 @@ std::string PtyTerminal::allText() const {
     return text;
 }
 
+bool looksSolid(const VTermScreenCell& cell) {
+    std::string glyph = glyphOf(cell);
+    if (glyph == "█") return true;
+    if (glyph != " " || VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) return false;
+    if (VTERM_COLOR_IS_INDEXED(&cell.bg)) return cell.bg.indexed.idx != 0;
+    return cell.bg.rgb.red != 0 || cell.bg.rgb.green != 0 || cell.bg.rgb.blue != 0;
+}
+
 int foregroundIndex(const VTermScreenCell& cell) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
     return cell.fg.indexed.idx;

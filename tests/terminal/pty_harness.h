@@ -74,6 +74,8 @@ class PtyTerminal {
 int foregroundIndex(const VTermScreenCell& cell);
 int backgroundIndex(const VTermScreenCell& cell);
 std::string glyphOf(const VTermScreenCell& cell);
+// A full block: the glyph, or a blank on a background that is not black.
+bool looksSolid(const VTermScreenCell& cell);
 
 // Runs `program` with standard input and output on /dev/null: its exit
 // status (-1 if it did not exit) and what it wrote to standard error.

@@ -75,12 +75,17 @@ void expectKnownCells(const PtyTerminal& pty, const Layout& l) {
         EXPECT_EQ(backgroundIndex(at(pty, l, 1, 1, 1)), 4);
         EXPECT_EQ(glyphOf(at(pty, l, 1, 3, 1)), " ");
         EXPECT_TRUE(at(pty, l, 2, 1, 1).attrs.blink);
+        // Full blocks are blanks in the block's colour, the half of ▌ too.
         std::string row4 = pty.rowText(l.top + 3);
-        EXPECT_NE(row4.find("╚═╠═╦═║ ╗ ──┌─┐ ██▀▀▄▄█  █A"), std::string::npos) << row4;
+        EXPECT_NE(row4.find("╚═╠═╦═║ ╗ ──┌─┐   ▀▀▄▄    A"), std::string::npos) << row4;
+        EXPECT_EQ(backgroundIndex(at(pty, l, 4, 9, 1)), 7);
+        EXPECT_EQ(backgroundIndex(at(pty, l, 4, 12)), 7);
+        EXPECT_EQ(backgroundIndex(at(pty, l, 4, 12, 1)), 0);
     } else {
         std::string row4 = pty.rowText(l.top + 3);
-        EXPECT_NE(row4.find("╚╠╦║╗─┌┐█▀▄▌▐A"), std::string::npos) << row4;
+        EXPECT_NE(row4.find("╚╠╦║╗─┌┐ ▀▄▌▐A"), std::string::npos) << row4;
     }
+    EXPECT_EQ(backgroundIndex(at(pty, l, 4, 9)), 7) << "a full block as a grey background";
     if (l.top > 0) {
         EXPECT_EQ(backgroundIndex(pty.cell(0, 0)), 0) << "margin above";
     }
@@ -314,13 +319,19 @@ TEST(PtySession, RefusesWhenNotATerminal) {
 }
 
 TEST(PtySession, RefusesATerminalWithoutColoursOrAnUnknownType) {
-    for (const char* term : {"dumb", "vt100", "no-such-terminal-type"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"dumb", "crawlie: needs a colour terminal"},
+        {"vt100", "crawlie: needs a colour terminal"},
+        {"no-such-terminal-type",
+         "crawlie: the terminal type TERM=no-such-terminal-type is unknown"},
+        {"kitty-nowhere", "crawlie: the terminal type TERM=kitty-nowhere is unknown"}};
+    for (auto [term, message] : cases) {
         PtyTerminal pty(25, 40);
         termios before = pty.modes();
         pty.start({kDemo}, term);
         EXPECT_EQ(pty.waitForExit(), 1) << term;
         std::string shown = joinedRows(pty);
-        EXPECT_EQ(shown.rfind("crawlie: needs a colour terminal", 0), 0u) << term << ": " << shown;
+        EXPECT_EQ(shown.rfind(message, 0), 0u) << term << ": " << shown;
         EXPECT_NE(shown.find(term), std::string::npos) << shown;
         EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before) << term;
     }
