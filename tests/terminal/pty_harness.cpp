@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -100,7 +102,8 @@ int PtyTerminal::property(VTermProp prop, VTermValue* value, void* self) {
     return 1;
 }
 
-void PtyTerminal::start(const std::vector<std::string>& args, const std::string& term, bool asJob) {
+void PtyTerminal::start(const std::vector<std::string>& args, const std::string& term, bool asJob,
+                        const std::vector<std::pair<std::string, std::string>>& environment) {
     int slaveForChild = dup(slave_);
     child_ = fork();
     if (child_ == 0) {
@@ -109,6 +112,12 @@ void PtyTerminal::start(const std::vector<std::string>& args, const std::string&
         setenv("TERM", term.c_str(), 1);
         unsetenv("LINES");
         unsetenv("COLUMNS");
+        for (const auto& [name, value] : environment) {
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+        }
         if (asJob) runAsJob(args);
         runProgram(args);
     }
@@ -133,8 +142,37 @@ void PtyTerminal::pump(int milliseconds) {
     for (;;) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
+        written_.append(buffer, static_cast<size_t>(n));
         vterm_input_write(vt_, buffer, static_cast<size_t>(n));
     }
+    noteSizeRequests();
+}
+
+void PtyTerminal::noteSizeRequests() {
+    for (;;) {
+        auto at = written_.find("\x1b[8;", scanned_);
+        if (at == std::string::npos) {
+            // A request cut off at the end starts within its last bytes.
+            scanned_ = std::max(scanned_, written_.size() > 16 ? written_.size() - 16 : 0);
+            return;
+        }
+        auto end = written_.find('t', at);
+        if (end == std::string::npos) {
+            scanned_ = at;
+            return;
+        }
+        scanned_ = end + 1;
+        int rows = 0, columns = 0;
+        if (std::sscanf(written_.c_str() + at, "\x1b[8;%d;%dt", &rows, &columns) != 2) continue;
+        sizeRequests_.push_back({rows, columns});
+        if (honourSizeRequests_) resize(rows, columns);
+    }
+}
+
+std::pair<int, int> PtyTerminal::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row, pos.col};
 }
 
 bool PtyTerminal::waitUntil(const std::function<bool()>& done, double seconds) {
