@@ -281,6 +281,11 @@ bool looksSolid(const VTermScreenCell& cell) {
     return cell.bg.rgb.red != 0 || cell.bg.rgb.green != 0 || cell.bg.rgb.blue != 0;
 }
 
+int rgbOf(const VTermColor& colour) {
+    if (!VTERM_COLOR_IS_RGB(&colour)) return -1;
+    return (colour.rgb.red << 16) | (colour.rgb.green << 8) | colour.rgb.blue;
+}
+
 int foregroundIndex(const VTermScreenCell& cell) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
     return cell.fg.indexed.idx;

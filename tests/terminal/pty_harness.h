@@ -88,6 +88,7 @@ class PtyTerminal {
 
 // Every colour index of a cell, or -1 for the terminal's default colour.
 int foregroundIndex(const VTermScreenCell& cell);
+int rgbOf(const VTermColor& colour);  // 0xRRGGBB, or -1 for a numbered or default colour
 int backgroundIndex(const VTermScreenCell& cell);
 std::string glyphOf(const VTermScreenCell& cell);
 // A full block: the glyph, or a blank on a background that is not black.

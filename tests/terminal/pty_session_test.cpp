@@ -158,9 +158,21 @@ TEST(PtySession, KeysTypedOnTheTerminal) {
         std::string bytes, shown;
     };
     const Case cases[] = {
-        {"\x1b[A", "key 1: 0 72"},  {"\x1bOD", "key 2: 0 75"},  {"\x1b", "key 3: 27"},
-        {"\x1bOp", "key 4: 48"},    {"\x1b[3~", "key 5: 0 83"}, {"\r", "key 6: 13"},
-        {"\x1b[15~Q", "key 7: 81"}, {"\xc3\xa9 ", "key 8: 32"},
+        {"\x1b[A", "key 1: 0 72"},
+        {"\x1bOD", "key 2: 0 75"},
+        {"\x1b", "key 3: 27"},
+        {"\x1bOp", "key 4: 48"},
+        {"\x1b[3~", "key 5: 0 83"},
+        {"\r", "key 6: 13"},
+        {"\x1b[15~Q", "key 7: 81"},
+        {"\xc3\xa9 ", "key 8: 32"},
+        // Alt+h, st's Insert, Ctrl+Delete (no mouse report) and rxvt's Shift+Insert
+        {"\x1bh", "key 9: 0 35"},
+        {"\x1b[4h", "key 10: 0 82"},
+        {"\x1b[Mab", "key 13: 98"},
+        {"\x1b[2$x", "key 15: 120"},
+        // the entry's keypad 7 (ka1) leaves the built-in meaning alone
+        {"\x1bOw", "key 16: 55"},
     };
     PtyTerminal pty(25, 40);
     pty.start({kDemo});
@@ -316,6 +328,66 @@ TEST(PtySession, RefusesWhenNotATerminal) {
     EXPECT_EQ(run.errors.rfind("crawlie: ", 0), 0u) << run.errors;
     EXPECT_NE(run.errors.find("terminal"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+}
+
+// The 16 colours exactly, as 24-bit colour; and the entry's own key strings
+// (TERM=ansi's Insert is ESC [ L).
+TEST(PtySession, ExactColoursAndTheEntrysOwnKeys) {
+    struct Setting {
+        const char* term;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    const Setting settings[] = {{"xterm", {{"COLORTERM", "truecolor"}}},
+                                {"xterm-direct", {{"COLORTERM", ""}}},
+                                {"ansi", {{"COLORTERM", "24bit"}}}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.term);
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, setting.term, false, setting.environment);
+        // TERM=ansi would scroll if its bottom-right cell were written: no Z there.
+        bool ansi = std::string(setting.term) == "ansi";
+        ASSERT_TRUE(pty.waitUntil([&] { return ansi ? showsText(pty, "↑↓→←") : demoIsShown(pty); }))
+            << pty.allText();
+        const Layout l{25, 40, 0, 0, 1};
+        struct Case {
+            int row, column, foreground, background;
+        };
+        const Case cases[] = {{1, 1, 0x55FF55, 0x0000AA},    // light green on blue
+                              {2, 1, 0xAA0000, 0x000000},    // blinking red
+                              {3, 1, 0xFF5555, 0x000000},    // light red
+                              {5, 1, 0xFFFFFF, 0xAA0000},    // white on red
+                              {25, 40, 0xFFFF55, 0x0000AA},  // yellow on blue
+                              {4, 1, 0xAAAAAA, 0x000000}};   // grey
+        for (const auto& c : cases) {
+            if (ansi && c.row == 25) continue;
+            VTermScreenCell cell = at(pty, l, c.row, c.column);
+            EXPECT_EQ(rgbOf(cell.fg), c.foreground) << c.row << "," << c.column;
+            EXPECT_EQ(rgbOf(cell.bg), c.background) << c.row << "," << c.column;
+            EXPECT_FALSE(cell.attrs.bold);
+        }
+        EXPECT_EQ(rgbOf(at(pty, l, 4, 9).bg), 0xAAAAAA) << "the full block as a background";
+        if (ansi) {
+            pty.type("\x1b[L");
+            EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: 0 82"); })) << pty.allText();
+        }
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
+// Terminal types whose entries are not installed play with their family's.
+TEST(PtySession, UnknownTypesOfKnownFamilies) {
+    for (const char* term : {"xterm-nowhere", "screen-nowhere", "tmux-nowhere", "rxvt-nowhere"}) {
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, term);
+        ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }))
+            << term << ": " << pty.allText();
+        expectKnownCells(pty, Layout{25, 40, 0, 0, 1});
+        pty.type("\x1b[A");
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: 0 72"); })) << pty.allText();
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0) << term;
+    }
 }
 
 TEST(PtySession, RefusesATerminalWithoutColoursOrAnUnknownType) {
