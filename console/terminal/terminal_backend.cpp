@@ -307,7 +307,7 @@ void TerminalBackend::askToGrow() {
 void TerminalBackend::drawTooSmall() {
     clearok(curscr, TRUE);
     erase();
-    std::string message = "Crawlie " + sizeNotice() + ", or press Esc to leave.";
+    std::string message = "Crawlie " + sizeNotice() + ", or press Esc or Q to leave.";
     // Wrapped at spaces to whatever width there is.
     std::vector<std::string> lines{""};
     std::size_t start = 0;
