@@ -3,9 +3,13 @@
 #include "console/console.h"
 #include "console/sound/late_speaker.h"
 #include "console/terminal/terminal_session.h"
+#include "game/command_line.h"
 #include "game/flow.h"
 
-int main() {
+int main(int argc, char* argv[]) {
+    if (auto status = crawlie::answerCommandLine(argc, argv, crawlie::FrontEnd::terminal)) {
+        return *status;
+    }
     crawlie::LateSpeaker speaker;
     return crawlie::runInTerminal(&speaker, [&speaker](crawlie::ConsoleBackend& backend) {
         // The device opens while the title shows, with the terminal already
