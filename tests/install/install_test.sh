@@ -2,6 +2,9 @@
 # cmake --install into a fresh DESTDIR, with the default prefix and with
 # --prefix: every file in its place with its mode, nothing outside the
 # programs' and shared folders, and the installed game answering --version.
+# It installs CMake's default component, which is all of the game, so that
+# its list of files is kept apart from the build's install_manifest.txt (the
+# list of a real install on this machine, which a test must not replace).
 #   install_test.sh CMAKE BUILD_DIR VERSION HAS_WINDOW(0|1)
 set -uo pipefail
 cmake=$1 build=$2 version=$3 window=$4
@@ -40,14 +43,14 @@ check_tree() {  # ROOT PREFIX
 }
 
 # The default prefix.
-DESTDIR="$work/default" "$cmake" --install "$build" >"$work/default.log" 2>&1 ||
+DESTDIR="$work/default" "$cmake" --install "$build" --component Unspecified >"$work/default.log" 2>&1 ||
   { cat "$work/default.log"; fail "cmake --install with the default prefix"; }
 check_tree "$work/default" /usr/local
 answer=$("$work/default/usr/local/games/crawlie" --version </dev/null 2>&1)
 [ "$answer" = "crawlie $version" ] || fail "installed crawlie --version said: $answer"
 
 # A prefix of the player's choosing, as a package build gives.
-DESTDIR="$work/chosen" "$cmake" --install "$build" --prefix /opt/crawlie-test >"$work/chosen.log" 2>&1 ||
+DESTDIR="$work/chosen" "$cmake" --install "$build" --component Unspecified --prefix /opt/crawlie-test >"$work/chosen.log" 2>&1 ||
   { cat "$work/chosen.log"; fail "cmake --install --prefix"; }
 check_tree "$work/chosen" /opt/crawlie-test
 [ -d "$work/chosen/usr" ] && fail "--prefix was not honoured: files under /usr"
