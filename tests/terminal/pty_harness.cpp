@@ -52,7 +52,13 @@ int statusOf(int raw) {
     for (;;) {
         int raw = 0;
         if (waitpid(job, &raw, WUNTRACED) < 0) _exit(126);
-        if (!WIFSTOPPED(raw)) _exit(statusOf(raw));
+        if (WIFSTOPPED(raw)) continue;
+        // Ended by a signal: so is the job's shell, as the program did.
+        if (WIFSIGNALED(raw) && WTERMSIG(raw) != SIGABRT) {
+            signal(WTERMSIG(raw), SIG_DFL);
+            raise(WTERMSIG(raw));
+        }
+        _exit(statusOf(raw));
     }
 }
 
@@ -214,6 +220,7 @@ std::optional<int> PtyTerminal::waitForExit(double seconds) {
         int raw = 0;
         if (waitpid(child_, &raw, WNOHANG) == child_) {
             status_ = statusOf(raw);
+            signal_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
             pump(50);  // whatever it wrote last
             pump(0);
             return status_;

@@ -48,6 +48,8 @@ class PtyTerminal {
 
     // The exit status (the code, or 128 + signal), or nullopt on timeout.
     std::optional<int> waitForExit(double seconds = 10);
+    // Once it has exited: the signal that ended it, or 0 if it exited itself.
+    int endingSignal() const { return signal_; }
     // True once the job is stopped (state T), within `seconds`.
     bool waitForStop(double seconds = 10);
 
@@ -76,6 +78,7 @@ class PtyTerminal {
     pid_t child_ = -1;    // what we wait for
     pid_t program_ = -1;  // the demo itself
     std::optional<int> status_;
+    int signal_ = 0;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursorVisible_ = true;
