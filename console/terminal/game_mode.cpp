@@ -100,9 +100,12 @@ bool saysNothing(const char* name) {
 // (plain C: containers and bare ssh sessions, whose terminals nearly all
 // show UTF-8). A locale that names another character set gets ASCII.
 void chooseGlyphs() {
-    const char* wanted = std::getenv("LC_ALL");
-    if (saysNothing(wanted)) wanted = std::getenv("LC_CTYPE");
-    if (saysNothing(wanted)) wanted = std::getenv("LANG");
+    // The locale asked for, in the order the C library takes the variables.
+    const char* wanted = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        wanted = std::getenv(variable);
+        if (wanted != nullptr && *wanted != '\0') break;
+    }
     const char* found = std::setlocale(LC_CTYPE, "");
     if (found != nullptr && !saysNothing(found)) {
         glyphsInUtf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
