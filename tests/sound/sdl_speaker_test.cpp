@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -144,9 +145,14 @@ TEST(SdlSpeaker, DiskDriverRecordsTheGamesTonesInOrderAtTheirPace) {
     const std::vector<Tone>& played = backend.played;
     ASSERT_EQ(played.size(), 13u);
 
-    // The first buffer holds the buffer's length of the timeline before the
-    // start; the recording goes on well past the crash.
-    auto sampleOf = [&](Micros t) { return std::llround((t - (kStart - kBuffer)) * kRate / 1e6); };
+    // The first buffer the speaker fills holds the buffer's length of the
+    // timeline before the start; the recording goes on well past the crash.
+    // (Before it, SDL writes whole buffers of silence while the device is
+    // still paused, as many as it manages while open() finishes.)
+    std::int64_t lead = 0;
+    auto sampleOf = [&](Micros t) {
+        return lead + std::llround((t - (kStart - kBuffer)) * kRate / 1e6);
+    };
     Micros crashEnds = played.back().start + played.back().length;
     clock.sleepUntil(crashEnds + 300000);
     clock.finish();
@@ -166,6 +172,9 @@ TEST(SdlSpeaker, DiskDriverRecordsTheGamesTonesInOrderAtTheirPace) {
     ASSERT_GE(static_cast<long>(samples.size()) * 2, enough);
     std::vector<HeardTone> heard = hearTones(samples, kRate);
     ASSERT_EQ(heard.size(), played.size());
+    double buffersBefore =
+        static_cast<double>(heard[0].begin - sampleOf(played[0].start)) / kFrames;
+    lead = std::max<std::int64_t>(0, std::llround(buffersBefore)) * kFrames;
 
     for (std::size_t i = 0; i < heard.size(); ++i) {
         SCOPED_TRACE(i);
