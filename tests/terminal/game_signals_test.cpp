@@ -195,7 +195,8 @@ TEST_P(ResizeTest, HeldWhileTooSmallAndWholeOnceItFits) {
         ASSERT_TRUE(s.pty.waitUntil([&] { return s.pty.shows("40 x 25 terminal; this one"); }))
             << s.pty.allText();
         EXPECT_TRUE(s.pty.shows("30 x 20")) << s.pty.allText();
-        s.pty.type(" ");      // nobody can see the prompt: not an answer
+        // Nobody can see the prompt: not an answer.
+        ASSERT_TRUE(s.pty.typeAndWaitTaken(" ")) << "the game never read the key";
         readFor(s.pty, 3.5);  // longer than the rest of the worm's run
         EXPECT_FALSE(s.pty.shows("CONTINUE")) << s.pty.allText();
     }

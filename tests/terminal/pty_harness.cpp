@@ -195,6 +195,24 @@ void PtyTerminal::type(const std::string& bytes) {
     [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
 }
 
+bool PtyTerminal::typeAndWaitTaken(const std::string& bytes, double seconds) {
+    type(bytes);
+    // The kernel hands typed bytes to the program's side a moment after the
+    // write, so "nothing waiting" counts only once that moment has surely
+    // passed, or once the bytes were seen waiting.
+    auto typed = Clock::now();
+    bool seenWaiting = false;
+    return waitUntil(
+        [&] {
+            int waiting = 0;
+            if (slave_ < 0 || ioctl(slave_, FIONREAD, &waiting) != 0) return false;
+            if (waiting > 0) seenWaiting = true;
+            return waiting == 0 &&
+                   (seenWaiting || Clock::now() - typed >= std::chrono::milliseconds(100));
+        },
+        seconds);
+}
+
 void PtyTerminal::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;

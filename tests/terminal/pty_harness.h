@@ -43,6 +43,10 @@ class PtyTerminal {
     void pump(int milliseconds);
 
     void type(const std::string& bytes);
+    // Types `bytes` and waits until the program has read them (reading its
+    // output meanwhile): a step that must come after the program saw a key
+    // does not race it, however busy the machine.
+    bool typeAndWaitTaken(const std::string& bytes, double seconds = 10);
     void resize(int rows, int columns);
     void hangUp();  // closes the master side, as closing a terminal window does
 
