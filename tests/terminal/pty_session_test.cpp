@@ -375,6 +375,48 @@ TEST(PtySession, ExactColoursAndTheEntrysOwnKeys) {
     }
 }
 
+// UTF-8 unless the locale names another character set, installed or not;
+// then only ASCII goes out, the lines in the terminal's line-drawing set.
+TEST(PtySession, CharacterSetFromTheLocale) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"nothing said", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}}, true},
+        {"C", {{"LC_ALL", "C"}, {"LANG", "ru_RU.KOI8-R"}}, true},
+        {"POSIX", {{"LC_ALL", ""}, {"LC_CTYPE", "POSIX"}}, true},
+        {"UTF-8 named", {{"LC_ALL", "xx_XX.UTF-8"}}, true},
+        {"KOI8-R, not installed",
+         {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "ru_RU.KOI8-R"}},
+         false},
+        {"ISO-8859-1, not installed", {{"LC_ALL", "xx_XX.ISO-8859-1"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, "xterm-256color", false, c.environment);
+        ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+        const Layout l{25, 40, 0, 0, 1};
+        std::size_t high = 0;
+        for (unsigned char b : pty.written()) high += b >= 128;
+        if (c.utf8) {
+            EXPECT_GT(high, 0u);
+            expectKnownCells(pty, l);
+        } else {
+            EXPECT_EQ(high, 0u);
+            std::string row4 = pty.rowText(3);
+            EXPECT_NE(row4.find("└├┬│┐─┌┐ ####A"), std::string::npos) << row4;
+            EXPECT_EQ(glyphOf(at(pty, l, 1, 1)), "┌");
+            EXPECT_EQ(glyphOf(at(pty, l, 2, 1)), "*");
+            EXPECT_EQ(pty.rowText(4).rfind("^v><", 0), 0u) << pty.rowText(4);
+        }
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
 // Terminal types whose entries are not installed play with their family's.
 TEST(PtySession, UnknownTypesOfKnownFamilies) {
     for (const char* term : {"xterm-nowhere", "screen-nowhere", "tmux-nowhere", "rxvt-nowhere"}) {
