@@ -3,6 +3,7 @@
 #include "console/terminal/cell_style.h"
 
 #include "console/cp437.h"
+#include "console/palette.h"
 
 namespace crawlie {
 namespace {
@@ -52,12 +53,7 @@ int ansiColour(int pcColour) {
     return kBase[pcColour & 7] + (pcColour & 8);
 }
 
-int pcRgb(int pcColour) {
-    static constexpr int kRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-    return kRgb[pcColour & 15];
-}
+int pcRgb(int pcColour) { return static_cast<int>(kPalette[pcColour & 15]); }
 
 CellColours cellColours(std::uint8_t attribute, ColourDepth depth) {
     bool blink = (attribute & 128) != 0;
