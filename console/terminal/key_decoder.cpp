@@ -1,5 +1,6 @@
 // The keyboard's byte sequences: ECMA-48 control sequences (ESC [ ...),
-// the keypad's ESC O forms, and plain characters.
+// the keypad's ESC O forms, rxvt's and st's own forms, Alt as an ESC
+// before a key, and plain characters.
 #include "console/terminal/key_decoder.h"
 
 #include <optional>
@@ -32,49 +33,60 @@ std::optional<std::vector<int>> numbers(const std::string& params) {
 }
 
 // Cursor and editing keys by their final letter (ESC [ A and ESC O A alike).
-std::optional<std::string> letterKey(unsigned char final) {
+int letterScan(unsigned char final) {
     switch (final) {
         case 'A':
-            return extendedKey(scan::kUp);
+            return scan::kUp;
         case 'B':
-            return extendedKey(scan::kDown);
+            return scan::kDown;
         case 'C':
-            return extendedKey(scan::kRight);
+            return scan::kRight;
         case 'D':
-            return extendedKey(scan::kLeft);
+            return scan::kLeft;
         case 'H':
-            return extendedKey(scan::kHome);
+            return scan::kHome;
         case 'F':
-            return extendedKey(scan::kEnd);
+            return scan::kEnd;
         default:
-            return std::nullopt;  // E and G (keypad 5) and the rest
+            return 0;  // E and G (keypad 5) and the rest
     }
 }
 
 // ESC [ n ~ forms of the editing block and the keypad with Num Lock off.
-std::optional<std::string> tildeKey(int n) {
+int tildeScan(int n) {
     switch (n) {
         case 1:
         case 7:
-            return extendedKey(scan::kHome);
+            return scan::kHome;
         case 2:
-            return extendedKey(scan::kInsert);
+            return scan::kInsert;
         case 3:
-            return extendedKey(scan::kDelete);
+            return scan::kDelete;
         case 4:
         case 8:
-            return extendedKey(scan::kEnd);
+            return scan::kEnd;
         case 5:
-            return extendedKey(scan::kPageUp);
+            return scan::kPageUp;
         case 6:
-            return extendedKey(scan::kPageDown);
+            return scan::kPageDown;
         default:
-            return std::nullopt;  // function keys
+            return 0;  // function keys
     }
 }
 
+// A grey key with an xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4,
+// Meta 8). Alt or Meta give the PC's Alt code; Shift and Ctrl its Ctrl
+// code, for the PC has no codes of its own for Shift with these keys.
+std::string modifiedKey(int plain, int modifier) {
+    if (plain == 0) return "";
+    int bits = modifier - 1;
+    if (bits <= 0) return extendedKey(plain);
+    if (bits & (2 | 8)) return extendedKey(plain + scan::kAltGreyKey);
+    return extendedKey(ctrlScan(plain));
+}
+
 // The keypad in application mode, Num Lock on: ESC O p is 0 and so on.
-std::optional<std::string> applicationKeypadKey(unsigned char final) {
+std::string applicationKeypadKey(unsigned char final) {
     if (final >= 'p' && final <= 'y') return std::string(1, static_cast<char>('0' + final - 'p'));
     switch (final) {
         case 'n':
@@ -92,49 +104,56 @@ std::optional<std::string> applicationKeypadKey(unsigned char final) {
         case 'X':
             return "=";
         default:
-            return std::nullopt;
+            return "";
     }
 }
 
 }  // namespace
 
-void KeyDecoder::reset() {
-    state_ = State::ground;
-    params_.clear();
-    skip_ = 0;
+KeyDecoder::KeyDecoder(const std::vector<KeyString>& entryKeys) {
+    for (const auto& k : entryKeys)
+        if (k.bytes.size() >= 2 && k.bytes[0] == '\x1b') entryKeys_[k.bytes] = k.key;
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& keys) {
-    for (unsigned char b : bytes) {
+void KeyDecoder::reset() {
+    state_ = State::ground;
+    alt_ = escAlone_ = false;
+    sequence_.clear();
+    params_.clear();
+}
+
+bool KeyDecoder::waitingForMore() const {
+    return state_ == State::escape ||
+           ((state_ == State::csi || state_ == State::ss3) && sequence_.size() == 2);
+}
+
+void KeyDecoder::feed(std::string_view read, std::vector<std::string>& keys) {
+    if (state_ == State::escape) escAlone_ = true;  // the last read ended on it
+    for (unsigned char b : read) {
+        if (state_ != State::ground && sequence_.size() < kMaxParams + 4)
+            sequence_ += static_cast<char>(b);
         switch (state_) {
             case State::ground:
                 ground(b, keys);
                 break;
             case State::escape:
-                if (b == '[' || b == 'O') {
-                    state_ = b == '[' ? State::csi : State::ss3;
-                    params_.clear();
-                } else if (b == kEsc) {
-                    keys.push_back("\x1b");  // Esc pressed twice
-                } else {
-                    // Esc followed by a key (what Alt+key sends): both count.
-                    keys.push_back("\x1b");
-                    state_ = State::ground;
-                    ground(b, keys);
-                }
+                escape(b, keys);
                 break;
             case State::csi:
             case State::ss3:
-                if (isParamOrIntermediate(b)) {
+                if (b == '$' && state_ == State::csi && !params_.empty() && numbers(params_)) {
+                    finish(csiKey(b), keys);  // rxvt's Shift: ESC [ 2 $
+                } else if (isParamOrIntermediate(b)) {
                     if (params_.size() < kMaxParams)
                         params_ += static_cast<char>(b);
                     else
                         params_ = "?";  // too long to be a key: dropped at its end
                 } else if (isFinal(b)) {
-                    if (state_ == State::csi)
-                        finishCsi(b, keys);
-                    else
-                        finishSs3(b, keys);
+                    if (state_ == State::csi && params_.empty() && b == '[') {
+                        state_ = State::console;  // console function keys: ESC [ [ A
+                    } else {
+                        finish(state_ == State::csi ? csiKey(b) : ss3Key(b), keys);
+                    }
                 } else {
                     // A control or non-ASCII byte cannot be inside a sequence:
                     // the broken sequence is dropped and the byte read as itself.
@@ -142,23 +161,37 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& keys) {
                     ground(b, keys);
                 }
                 break;
-            case State::skip:
-                if (--skip_ <= 0) state_ = State::ground;
+            case State::console:
+                finish("", keys);
                 break;
         }
     }
 }
 
-void KeyDecoder::flush(std::vector<std::string>& keys) {
+void KeyDecoder::elapsed(std::int64_t sinceLastRead, std::vector<std::string>& keys) {
+    if (sinceLastRead < kEscapeWait || !waitingForMore()) return;
     if (state_ == State::escape) {
-        keys.push_back("\x1b");
+        keys.push_back(alt_ ? extendedKey(scan::kAltEsc) : "\x1b");
         state_ = State::ground;
+        return;
+    }
+    // ESC [ or ESC O and nothing more: Alt with that key when they came
+    // together, else the Esc key and the key after it.
+    std::string after(1, sequence_[1]);
+    state_ = State::ground;
+    if (escAlone_) {
+        keys.push_back(alt_ ? extendedKey(scan::kAltEsc) : "\x1b");
+        keys.push_back(after);
+    } else if (std::string key = withAlt(after); !key.empty()) {
+        keys.push_back(key);
     }
 }
 
 void KeyDecoder::ground(unsigned char b, std::vector<std::string>& keys) {
     if (b == kEsc) {
         state_ = State::escape;
+        alt_ = escAlone_ = false;
+        sequence_ = "\x1b";
     } else if (b == '\r' || b == '\n') {
         keys.push_back("\r");
     } else if (b == 0x7f || b == 0x08) {
@@ -170,37 +203,94 @@ void KeyDecoder::ground(unsigned char b, std::vector<std::string>& keys) {
     // Code 0 and every byte of a non-ASCII (UTF-8) character: no key.
 }
 
-void KeyDecoder::finishCsi(unsigned char final, std::vector<std::string>& keys) {
+void KeyDecoder::escape(unsigned char b, std::vector<std::string>& keys) {
+    if (b == '[' || b == 'O') {
+        state_ = b == '[' ? State::csi : State::ss3;
+        params_.clear();
+        return;
+    }
+    if (escAlone_) {
+        // The ESC came in a read of its own: the Esc key, then this byte anew.
+        keys.push_back(alt_ ? extendedKey(scan::kAltEsc) : "\x1b");
+        state_ = State::ground;
+        ground(b, keys);
+        return;
+    }
+    if (b == kEsc && !alt_) {
+        alt_ = true;  // ESC ESC: Alt with Esc, or with a sequence to come
+        sequence_ = "\x1b";
+        return;
+    }
+    if (alt_) {
+        keys.push_back(extendedKey(scan::kAltEsc));
+        state_ = State::ground;
+        ground(b, keys);
+        return;
+    }
+    // ESC and a key in one read: Alt held with the key.
     state_ = State::ground;
-    if (params_.empty() && final == '[') {
-        state_ = State::skip;  // console function keys: ESC [ [ A
-        skip_ = 1;
-        return;
-    }
-    if (params_.empty() && final == 'M') {
-        state_ = State::skip;  // old-style mouse report: three raw bytes follow
-        skip_ = 3;
-        return;
-    }
-    auto n = numbers(params_);
-    if (!n || n->size() > 2) return;
-    std::optional<std::string> key;
-    if (final == '~') {
-        key = tildeKey((*n)[0]);
-    } else if (params_.empty() || ((*n)[0] == 1 && n->size() == 2)) {
-        // ESC [ A, or with a Shift/Ctrl/Alt modifier ESC [ 1 ; 5 A: the same key.
-        key = letterKey(final);
-    }
-    if (key) keys.push_back(*key);
+    std::string key = withAlt(std::string(1, static_cast<char>(b)));
+    if (auto entry = entryKeys_.find(sequence_); entry != entryKeys_.end()) key = entry->second;
+    if (!key.empty()) keys.push_back(key);
 }
 
-void KeyDecoder::finishSs3(unsigned char final, std::vector<std::string>& keys) {
+// A sequence has ended: the entry's own meaning comes first, then Alt.
+void KeyDecoder::finish(const std::string& builtIn, std::vector<std::string>& keys) {
     state_ = State::ground;
+    std::string key = builtIn;
+    if (auto entry = entryKeys_.find(std::string_view(sequence_)); entry != entryKeys_.end())
+        key = entry->second;
+    if (alt_ && !key.empty()) key = withAlt(key);
+    if (!key.empty()) keys.push_back(key);
+}
+
+std::string KeyDecoder::csiKey(unsigned char final) const {
     auto n = numbers(params_);
-    if (!n || n->size() > 1) return;  // only a bare modifier digit is allowed
-    std::optional<std::string> key = letterKey(final);
-    if (!key) key = applicationKeypadKey(final);
-    if (key) keys.push_back(*key);
+    if (!n || n->size() > 2) return "";
+    int first = (*n)[0];
+    int modifier = n->size() == 2 ? (*n)[1] : 1;
+    bool bare = params_.empty();
+    switch (final) {
+        case '~':
+            return modifiedKey(tildeScan(first), modifier);
+        case '$':  // rxvt: Shift, Ctrl, Ctrl+Shift in place of the ~
+            return n->size() == 1 ? modifiedKey(tildeScan(first), 2) : "";
+        case '^':
+            return n->size() == 1 && !bare ? modifiedKey(tildeScan(first), 5) : "";
+        case '@':
+            return n->size() == 1 && !bare ? modifiedKey(tildeScan(first), 6) : "";
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':  // rxvt's Shift+arrows
+            return bare ? modifiedKey(letterScan(final - 'a' + 'A'), 2) : "";
+        case 'h':  // st without keypad mode: Insert is ESC [ 4 h, Shift+Insert ESC [ 4 l
+        case 'l':
+            return params_ == "4" ? modifiedKey(scan::kInsert, final == 'h' ? 1 : 2) : "";
+        case 'P':  // st: Delete, Ctrl+Insert, Ctrl+Delete, Shift+Delete
+            return bare ? extendedKey(scan::kDelete) : "";
+        case 'L':
+            return bare ? modifiedKey(scan::kInsert, 5) : "";
+        case 'M':
+            return bare ? modifiedKey(scan::kDelete, 5) : "";
+        case 'K':
+            return params_ == "2" ? modifiedKey(scan::kDelete, 2) : "";
+        default:
+            break;
+    }
+    // ESC [ A, or with a modifier ESC [ 1 ; 5 A.
+    if (bare || (first == 1 && n->size() == 2)) return modifiedKey(letterScan(final), modifier);
+    return "";
+}
+
+std::string KeyDecoder::ss3Key(unsigned char final) const {
+    auto n = numbers(params_);
+    if (!n || n->size() > 1) return "";  // only a bare modifier digit is allowed
+    int modifier = params_.empty() ? 1 : (*n)[0];
+    if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
+        return params_.empty() ? modifiedKey(letterScan(final - 'a' + 'A'), 5) : "";
+    if (int code = letterScan(final)) return modifiedKey(code, modifier);
+    return applicationKeypadKey(final);
 }
 
 }  // namespace crawlie

@@ -1,7 +1,8 @@
 // What the window's keyboard events mean to the game: the same key texts
-// the terminal gives, Ctrl+C and Ctrl+Break, and the full-screen toggle.
-// Printable characters come from text input, so the player's keyboard
-// layout, Shift and Caps Lock decide them; the other keys from key presses.
+// the terminal gives (the PC's codes, Alt and Ctrl included), Ctrl+C and
+// Ctrl+Break, and the full-screen toggle. Printable characters come from
+// text input, so the player's keyboard layout, Shift and Caps Lock decide
+// them; the other keys from key presses.
 #pragma once
 
 #include <SDL.h>
@@ -18,8 +19,16 @@ struct KeyAction {
     bool operator==(const KeyAction&) const = default;
 };
 
-// Looks at key presses (repeats included) and text input; any other event
-// means nothing.
-KeyAction keyActionOf(const SDL_Event& event);
+// Looks at key presses (repeats included) and text input, in the order SDL
+// gives them; any other event means nothing.
+class KeyMapping {
+  public:
+    KeyAction take(const SDL_Event& event);
+
+  private:
+    // A key pressed with Alt gave its Alt code; the text it types after
+    // the press is not a key of its own.
+    bool textTaken_ = false;
+};
 
 }  // namespace crawlie

@@ -117,7 +117,7 @@ void WindowBackend::handle(const SDL_Event& event) {
         default:
             break;
     }
-    KeyAction action = keyActionOf(event);
+    KeyAction action = keyMapping_.take(event);
     switch (action.kind) {
         case KeyAction::Kind::keys:
             if (interruption_ != Interruption::none) break;

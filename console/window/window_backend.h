@@ -14,6 +14,7 @@
 #include "console/backend.h"
 #include "console/raster/raster.h"
 #include "console/tone_output.h"
+#include "console/window/key_mapping.h"
 #include "console/window/picture_fit.h"
 #include "console/window/signal_watch.h"
 
@@ -59,6 +60,7 @@ class WindowBackend final : public ConsoleBackend {
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;  // the window's pixels, drawn before they go out
     Micros blinkEpoch_ = 0;
+    KeyMapping keyMapping_;
     std::deque<std::string> keys_;
     Interruption interruption_ = Interruption::none;
     bool closed_ = false;

@@ -1,7 +1,8 @@
 // The window's keys from a table of SDL events, pushed through SDL's own
 // event queue (the dummy video driver) as the window would receive them:
 // the cursor block, the keypad with Num Lock on and off, typed text with
-// and without Shift, Ctrl+C, Ctrl+Break and the full-screen toggle.
+// and without Shift, Alt and Ctrl with keys as the terminal gives them,
+// Ctrl+C, Ctrl+Break and the full-screen toggle.
 #include "console/window/key_mapping.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,11 @@ struct SdlEvents : ::testing::Test {
     KeyAction through(std::vector<SDL_Event> events) {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         for (SDL_Event& e : events) EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        KeyMapping mapping;
         KeyAction all;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            KeyAction one = keyActionOf(e);
+            KeyAction one = mapping.take(e);
             if (one.kind == Kind::nothing) continue;
             if (all.kind == Kind::nothing || all.kind == Kind::keys) all.kind = one.kind;
             all.keys.insert(all.keys.end(), one.keys.begin(), one.keys.end());
@@ -72,6 +74,11 @@ const std::string kUp = extendedKey(72), kDown = extendedKey(80), kLeft = extend
                   kRight = extendedKey(77), kIns = extendedKey(82), kDel = extendedKey(83),
                   kHome = extendedKey(71), kEnd = extendedKey(79), kPgUp = extendedKey(73),
                   kPgDn = extendedKey(81);
+// The PC's codes for Ctrl and Alt with the grey keys, and Alt with others.
+const std::string kCtrlUp = extendedKey(141), kCtrlLeft = extendedKey(115),
+                  kCtrlDel = extendedKey(147), kAltUp = extendedKey(152),
+                  kAltRight = extendedKey(157), kAltEsc = extendedKey(1), kAltH = extendedKey(35),
+                  kAltSpace = extendedKey(57), kAlt1 = extendedKey(120);
 
 struct Case {
     const char* what;
@@ -122,6 +129,30 @@ TEST_F(SdlEvents, KeyTextsAsTheTerminalGivesThem) {
          {press(SDLK_LEFT), press(SDLK_LEFT, 0, 1), press(SDLK_LEFT, 0, 1)},
          keys({kLeft, kLeft, kLeft})},
         {"Ctrl with a letter types its control code", {press(SDLK_s, KMOD_LCTRL)}, keys({"\x13"})},
+        {"Shift with the keypad and Num Lock off: digits as typed",
+         {press(SDLK_KP_8, KMOD_LSHIFT), typed("8"), press(SDLK_KP_4, KMOD_LSHIFT), typed("4")},
+         keys({"8", "4"})},
+        {"Shift with the keypad and Num Lock on: the cursor block",
+         {press(SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT), press(SDLK_KP_6, KMOD_NUM | KMOD_RSHIFT)},
+         keys({kUp, kRight})},
+        {"Ctrl and Shift with grey keys: the PC's Ctrl codes",
+         {press(SDLK_UP, KMOD_LCTRL), press(SDLK_LEFT, KMOD_LSHIFT),
+          press(SDLK_DELETE, KMOD_RCTRL)},
+         keys({kCtrlUp, kCtrlLeft, kCtrlDel})},
+        {"Alt with grey keys",
+         {press(SDLK_UP, KMOD_LALT), press(SDLK_RIGHT, KMOD_RALT)},
+         keys({kAltUp, kAltRight})},
+        {"left Alt with keys: the PC's Alt codes, and their text is no key",
+         {press(SDLK_h, KMOD_LALT), typed("h"), press(SDLK_h, KMOD_LALT | KMOD_LSHIFT), typed("H"),
+          press(SDLK_1, KMOD_LALT), typed("1"), press(SDLK_SPACE, KMOD_LALT), typed(" "),
+          press(SDLK_ESCAPE, KMOD_LALT), press(SDLK_F1, KMOD_LALT)},
+         keys({kAltH, kAltH, kAlt1, kAltSpace, kAltEsc})},
+        {"a letter after an Alt key is typed again",
+         {press(SDLK_h, KMOD_LALT), typed("h"), press(SDLK_m), typed("m")},
+         keys({kAltH, "m"})},
+        {"right Alt (AltGr) types characters",
+         {press(SDLK_q, KMOD_RALT), typed("@"), press(SDLK_SLASH, KMOD_RALT), typed("?")},
+         keys({"@", "?"})},
         {"characters outside ASCII are no key", {typed("é"), typed("£x")}, keys({"x"})},
         {"releases, modifiers and function keys are no key",
          {release(SDLK_UP), press(SDLK_LSHIFT, KMOD_LSHIFT), press(SDLK_NUMLOCKCLEAR),
