@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "console/console.h"
+#include "console/window/late_wake_ups.h"
 #include "console/window/signal_watch.h"
 #include "console/window/window_backend.h"
 
@@ -46,6 +47,7 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         quitVideo();
         return refuse("the window could not be opened (" + why + ")");
     }
+    forgiveLateWakeUps();
     signals.start();
 
     int status = 0;
