@@ -16,6 +16,7 @@
     const waiting = [];
     let keyArrived = null;  // resolves the game's wait for a key
     let ended = false;
+    let running = false;  // the program is loaded and has started
 
     // --- Frames ---
     let framePending = false;
@@ -25,16 +26,20 @@
     let audio = null;
     let volume = null;
     let sounding = null;  // the oscillator of the last tone, while it may go on
+    let audioAllowed = false;  // the browser has let the audio clock run once
+    let quietTimer = null;
+    // The audio clock is stopped this long after the last tone: a running
+    // clock costs the tab CPU even while it renders silence.
+    const quietSeconds = 2;
     const mostRecorded = 4096;
 
     const hook = {
         frames: 0,       // frames drawn
         blinkWakeups: 0, // timers set for a blink edge
         tones: [],       // each tone as scheduled on the audio clock
-        audioRestarts: 0,
         ended: false,
         cells() {
-            const at = Module._crawlie_shown_cells ? Module._crawlie_shown_cells() : 0;
+            const at = running ? Module._crawlie_shown_cells() : 0;
             if (!at) return null;
             const bytes = Module.HEAPU8.subarray(at, at + 2000);
             const glyphs = [], attributes = [];
@@ -43,6 +48,9 @@
                 attributes.push(bytes[i + 1]);
             }
             return { glyphs, attributes, blanked: Module._crawlie_shown_blanked() !== 0 };
+        },
+        audioAllowed() {
+            return audioAllowed;
         },
         audioState() {
             return audio ? audio.state : "none";
@@ -92,8 +100,20 @@
             volume = audio.createGain();
             volume.gain.value = 0.22;  // loud enough, far from clipping
             volume.connect(audio.destination);
+            audio.onstatechange = () => {
+                if (audio.state === "running") audioAllowed = true;
+            };
         }
         if (audio.state === "suspended") audio.resume().catch(() => {});
+    }
+
+    function quietenLater(stop) {
+        if (quietTimer !== null) clearTimeout(quietTimer);
+        const wait = (stop - audio.currentTime + quietSeconds) * 1000;
+        quietTimer = setTimeout(() => {
+            quietTimer = null;
+            if (audio.state === "running") audio.suspend().catch(() => {});
+        }, Math.max(0, wait));
     }
 
     function onKeyDown(event) {
@@ -137,8 +157,13 @@
         screenChanged() {
             requestFrame();
         },
+        // The audio clock, or -1 while there may be no sound. A clock
+        // stopped for quiet is started again; a tone placed on it meanwhile
+        // sounds once it runs, a moment late.
         audioNow() {
-            return audio && audio.state === "running" ? audio.currentTime : -1;
+            if (!audio || !audioAllowed || audio.state === "closed") return -1;
+            if (audio.state === "suspended") audio.resume().catch(() => {});
+            return audio.currentTime;
         },
         // A square wave from `start` to `stop` on the audio clock. A tone
         // that continues the last one changes that oscillator's frequency
@@ -160,12 +185,14 @@
             }
             oscillator.stop(stop);  // the last call to stop is the one that holds
             sounding = oscillator;
+            quietenLater(stop);
             if (hook.tones.length >= mostRecorded) hook.tones.shift();
             hook.tones.push({ hertz, start, stop, continues, gameStart, gameLength });
         },
         gameEnded() {
             hook.ended = true;
             if (blinkTimer !== null) clearTimeout(blinkTimer);
+            if (quietTimer !== null) clearTimeout(quietTimer);
             if (audio) audio.close().catch(() => {});
             showNotice("The game has ended.", true);
         },
@@ -180,6 +207,9 @@
     window.crawlie = hook;
     window.Module = {
         page,
+        onRuntimeInitialized() {
+            running = true;
+        },
         onAbort(what) {
             showNotice("Crawlie stopped: " + what, true);
         },

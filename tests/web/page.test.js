@@ -178,9 +178,9 @@ test("the page plays the game", async (t) => {
     await t.test("the tones on the audio clock", async () => {
         const hook = await page.evaluate(() => ({
             tones: window.crawlie.tones,
-            state: window.crawlie.audioState(),
+            allowed: window.crawlie.audioAllowed(),
         }));
-        assert.equal(hook.state, "running", "the first key started the sound");
+        assert.equal(hook.allowed, true, "the first key started the sound");
         const tones = hook.tones;
         const tick = (hertz) => hertz === 110 || hertz === 220;
         // The food's jingle when the world starts: back to back on one wave.
@@ -226,6 +226,23 @@ test("the page plays the game", async (t) => {
         const frames = after.frames - before.frames;
         // About 3.75 edges a second; a busy machine may draw fewer, never more.
         assert.ok(frames >= 2 && frames <= 9, `${frames} frames in 2 s`);
+    });
+
+    await t.test("SPACE plays the world again, with sound after the quiet", async () => {
+        // Soon after the last tone the audio clock stops for quiet; the key
+        // starts it again.
+        await page.waitForFunction(() => window.crawlie.audioState() === "suspended", { timeout: 60000 });
+        const before = await page.evaluate(() => window.crawlie.tones.length);
+        await page.keyboard.press("Space");
+        await waitForScreen(page, "the world again", (s) => s.text(25).trim() === "");
+        await page.waitForFunction((n) => window.crawlie.tones.length >= n + 4, { timeout: 60000 }, before);
+        const tones = await page.evaluate((n) => window.crawlie.tones.slice(n), before);
+        assert.deepEqual(tones.slice(0, 4).map((tone) => tone.hertz), [220, 440, 880, 1760]);
+        // Straight north into the top wall.
+        await waitForScreen(page, "the continue prompt again",
+            (s) => s.text(25, 7, 25) === "PRESS <SPACE> TO CONTINUE", 60);
+        const crash = await page.evaluate(() => window.crawlie.tones.at(-1));
+        assert.equal(crash.hertz, 37);
     });
 
     await t.test("ESC, ESC ends the program and the page offers a new game", async () => {
