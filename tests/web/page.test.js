@@ -245,6 +245,19 @@ test("the page plays the game", async (t) => {
         assert.equal(crash.hertz, 37);
     });
 
+    await t.test("the last worm lost: game over, and ENTER plays anew", async () => {
+        await page.keyboard.press("Space");
+        await waitForScreen(page, "the world for the last worm", (s) => s.text(25).trim() === "");
+        const over = await waitForScreen(page, "game over",
+            (s) => s.text(25, 9, 21) === "PRESS <ENTER> TO PLAY", 60);
+        assert.ok(over.shows(11, 15, "║GAME OVER║", 12), over.text(11));
+        await page.keyboard.press("Enter");
+        const fresh = await waitForScreen(page, "a new game", (s) => s.text(25).trim() === "" && s.text(22, 5, 6) === "TO GO:");
+        assert.equal(fresh.text(23, 12, 1), "2", "two spare worms again");
+        await waitForScreen(page, "the first crash of the new game",
+            (s) => s.text(25, 7, 25) === "PRESS <SPACE> TO CONTINUE", 60);
+    });
+
     await t.test("ESC, ESC ends the program and the page offers a new game", async () => {
         await page.keyboard.press("Escape");
         await waitForScreen(page, "the exit question", (s) => s.text(25).trim() !== "PRESS <SPACE> TO CONTINUE");
