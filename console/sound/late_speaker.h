@@ -13,7 +13,7 @@
 namespace crawlie {
 
 class LateSpeaker final : public ToneOutput {
-public:
+  public:
     LateSpeaker() = default;
     LateSpeaker(const LateSpeaker&) = delete;
     LateSpeaker& operator=(const LateSpeaker&) = delete;
@@ -26,7 +26,7 @@ public:
 
     void play(int hertz, Micros start, Micros length) override;
 
-private:
+  private:
     std::thread opener_;
     std::unique_ptr<SdlSpeaker> speaker_;
     std::atomic<SdlSpeaker*> ready_{nullptr};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace crawlie {
 
@@ -49,7 +50,7 @@ void quitIfUnused() {
 
 }  // namespace
 
-std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
+std::unique_ptr<SdlSpeaker> SdlSpeaker::open(RequestClock clock) {
     // SDL's own messages (the disk driver announces itself) go nowhere, and
     // the game keeps its own handling of Ctrl+C and hang-ups.
     SDL_LogSetOutputFunction(ignoreLog, nullptr);
@@ -68,7 +69,8 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
 
     // The callback is handed the speaker, so it exists before the device;
     // it learns the rate the device really runs at before the first buffer.
-    std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(kWantedRate, kWantedFrames));
+    std::unique_ptr<SdlSpeaker> speaker(
+        new SdlSpeaker(kWantedRate, kWantedFrames, std::move(clock)));
     SDL_AudioSpec wanted{};
     wanted.freq = kWantedRate;
     wanted.format = AUDIO_S16SYS;
@@ -93,8 +95,11 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
     return speaker;
 }
 
-SdlSpeaker::SdlSpeaker(int sampleRate, int bufferFrames)
-    : sampleRate_(sampleRate), bufferFrames_(bufferFrames), renderer_(sampleRate, bufferFrames) {}
+SdlSpeaker::SdlSpeaker(int sampleRate, int bufferFrames, RequestClock clock)
+    : sampleRate_(sampleRate),
+      bufferFrames_(bufferFrames),
+      clock_(std::move(clock)),
+      renderer_(sampleRate, bufferFrames) {}
 
 SdlSpeaker::~SdlSpeaker() { close(); }
 
@@ -116,7 +121,7 @@ void SdlSpeaker::play(int hertz, Micros start, Micros length) {
 // On SDL's audio thread, once per buffer.
 void SdlSpeaker::fillBuffer(void* speaker, std::uint8_t* stream, int bytes) {
     auto& self = *static_cast<SdlSpeaker*>(speaker);
-    Micros now = monotonicMicros();
+    Micros now = self.clock_();
     std::lock_guard lock(self.mutex_);
     self.renderer_.render(now, std::span(reinterpret_cast<std::int16_t*>(stream),
                                          static_cast<std::size_t>(bytes) / sizeof(std::int16_t)));

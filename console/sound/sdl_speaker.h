@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -14,9 +15,13 @@ namespace crawlie {
 
 class SdlSpeaker final : public ToneOutput {
   public:
+    // When the device asks for a buffer, on the tones' timeline; called on
+    // the audio thread.
+    using RequestClock = std::function<Micros()>;
+
     // nullptr when no audio device can be opened. Prints nothing, whatever
     // the audio libraries have to say.
-    static std::unique_ptr<SdlSpeaker> open();
+    static std::unique_ptr<SdlSpeaker> open(RequestClock clock = monotonicMicros);
 
     ~SdlSpeaker() override;
     SdlSpeaker(const SdlSpeaker&) = delete;
@@ -32,11 +37,12 @@ class SdlSpeaker final : public ToneOutput {
     int bufferFrames() const { return bufferFrames_; }
 
   private:
-    SdlSpeaker(int sampleRate, int bufferFrames);
+    SdlSpeaker(int sampleRate, int bufferFrames, RequestClock clock);
     static void fillBuffer(void* speaker, std::uint8_t* stream, int bytes);
 
     int sampleRate_;
     int bufferFrames_;
+    RequestClock clock_;
     std::uint32_t device_ = 0;
     std::mutex mutex_;  // between play() and the audio thread
     ToneRenderer renderer_;

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,7 @@
 
 #include "console/console.h"
 #include "console/timing.h"
+#include "device_clock.h"
 #include "recording.h"
 
 namespace crawlie {
@@ -60,14 +63,14 @@ class StderrCapture {
     int saved_;
 };
 
-// The console on the real clock, its tones going to the speaker and noted.
+// The console on the device's clock, its tones going to the speaker and noted.
 class SpeakerBackend final : public ConsoleBackend {
   public:
-    explicit SpeakerBackend(ToneOutput& speaker) : speaker_(speaker) {}
+    SpeakerBackend(DeviceClock& clock, ToneOutput& speaker) : clock_(clock), speaker_(speaker) {}
     std::vector<Tone> played;
 
-    Micros now() override { return monotonicMicros(); }
-    void sleepUntil(Micros when) override { crawlie::sleepUntil(when); }
+    Micros now() override { return clock_.now(); }
+    void sleepUntil(Micros when) override { clock_.sleepUntil(when); }
     void awaitInput() override {}
     std::optional<std::string> nextKey() override { return std::nullopt; }
     void show(const ScreenGrid&, bool) override {}
@@ -78,7 +81,26 @@ class SpeakerBackend final : public ConsoleBackend {
     Interruption interruption() override { return Interruption::none; }
 
   private:
+    DeviceClock& clock_;
     ToneOutput& speaker_;
+};
+
+// The speaker on the disk driver, its requests timed by `clock`; however the
+// test ends, the device is not kept waiting for a game that has stopped.
+struct RecordingSpeaker {
+    DeviceClock& clock;
+    std::unique_ptr<SdlSpeaker> speaker;
+    RecordingSpeaker(DeviceClock& c, const std::string& path) : clock(c) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        // The device keeps the game's pace: it need not sleep on its own.
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        speaker = SdlSpeaker::open([&c] { return c.request(); });
+    }
+    ~RecordingSpeaker() {
+        clock.finish();
+        speaker.reset();
+    }
 };
 
 std::vector<std::int16_t> readSamples(const std::string& path) {
@@ -96,19 +118,21 @@ long fileSize(const std::string& path) {
 
 TEST(SdlSpeaker, DiskDriverRecordsTheGamesTonesInOrderAtTheirPace) {
     std::string recordingPath = tempPath("crawlie-sound-");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recordingPath.c_str(), 1);
+    constexpr int kRate = 48000, kFrames = 480;
+    constexpr Micros kBuffer = 10000;
+    constexpr Micros kStart = 1000000;
+    DeviceClock clock(kBuffer, kStart);
 
     StderrCapture errors;
-    Micros opened = monotonicMicros();
-    std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::open();
-    ASSERT_NE(speaker, nullptr);
-    const int rate = speaker->sampleRate();
-    const int frames = speaker->bufferFrames();
+    RecordingSpeaker recording(clock, recordingPath);
+    ASSERT_NE(recording.speaker, nullptr);
+    SdlSpeaker& speaker = *recording.speaker;
+    ASSERT_EQ(speaker.sampleRate(), kRate);
+    ASSERT_EQ(speaker.bufferFrames(), kFrames);
     std::fputs("still the game's\n", stderr);
 
     // As the game plays them: the food jingle, eight steps at level 1, the crash.
-    SpeakerBackend backend(*speaker);
+    SpeakerBackend backend(clock, speaker);
     Console console(backend);
     console.rest(200000);
     for (int hertz : {220, 440, 880, 1760}) console.playTone(hertz, 0.2);
@@ -121,40 +145,63 @@ TEST(SdlSpeaker, DiskDriverRecordsTheGamesTonesInOrderAtTheirPace) {
     const std::vector<Tone>& played = backend.played;
     ASSERT_EQ(played.size(), 13u);
 
-    // Until the driver has written well past the crash, however slowly it goes.
+    // The first buffer the speaker fills holds the buffer's length of the
+    // timeline before the start; the recording goes on well past the crash.
+    // (Before it, SDL writes whole buffers of silence while the device is
+    // still paused, as many as it manages while open() finishes.)
+    std::int64_t lead = 0;
+    auto sampleOf = [&](Micros t) {
+        return lead + std::llround((t - (kStart - kBuffer)) * kRate / 1e6);
+    };
     Micros crashEnds = played.back().start + played.back().length;
-    long enough = static_cast<long>((crashEnds + 300000 - opened) * 1.1 * rate / 1e6) * 2;
+    clock.sleepUntil(crashEnds + 300000);
+    clock.finish();
+    long enough = static_cast<long>(sampleOf(crashEnds + 200000)) * 2;
     Micros giveUp = monotonicMicros() + 30000000;
     while (fileSize(recordingPath) < enough && monotonicMicros() < giveUp)
         sleepUntil(monotonicMicros() + 20000);
-    speaker->close();
-    speaker->close();
-    speaker->play(440, monotonicMicros(), 10000);  // after closing: nothing
-    speaker.reset();
+    speaker.close();
+    speaker.close();
+    speaker.play(440, clock.now(), 10000);  // after closing: nothing
+    recording.speaker.reset();
     EXPECT_EQ(errors.finish(), "still the game's\n");
+    EXPECT_FALSE(clock.stalled());
 
     std::vector<std::int16_t> samples = readSamples(recordingPath);
     std::remove(recordingPath.c_str());
     ASSERT_GE(static_cast<long>(samples.size()) * 2, enough);
-    std::vector<HeardTone> heard = hearTones(samples, rate);
+    std::vector<HeardTone> heard = hearTones(samples, kRate);
     ASSERT_EQ(heard.size(), played.size());
+    double buffersBefore =
+        static_cast<double>(heard[0].begin - sampleOf(played[0].start)) / kFrames;
+    lead = std::max<std::int64_t>(0, std::llround(buffersBefore)) * kFrames;
 
     for (std::size_t i = 0; i < heard.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(heard[i].hertz, played[i].hertz, played[i].hertz * 0.01);
-        double length = played[i].length * rate / 1e6;
-        EXPECT_NEAR(static_cast<double>(heard[i].end - heard[i].begin), length, frames);
+        // Tones after silence start on the sample of their start; the ticks
+        // and the crash last their length to a sample or two, while within
+        // the jingle a boundary is found to within a period of its lowest tone.
+        if (i == 0 || i >= 4) {
+            EXPECT_NEAR(static_cast<double>(heard[i].begin),
+                        static_cast<double>(sampleOf(played[i].start)), 1);
+        }
+        double length = played[i].length * kRate / 1e6;
+        EXPECT_NEAR(static_cast<double>(heard[i].end - heard[i].begin), length,
+                    i >= 4 ? 2 : kRate / 220.0);
     }
+    Micros jingleEnds = played[3].start + played[3].length;
+    EXPECT_NEAR(static_cast<double>(heard[3].end), static_cast<double>(sampleOf(jingleEnds)), 3);
     // Silence before, between the separate tones, and after: not a sample of noise.
     EXPECT_TRUE(silent(samples, 0, heard.front().begin));
     for (std::size_t i = 4; i < heard.size(); ++i)
         EXPECT_TRUE(silent(samples, heard[i - 1].end, heard[i].begin)) << i;
     EXPECT_TRUE(silent(samples, heard.back().end, static_cast<std::int64_t>(samples.size())));
-    // A steady rhythm: onsets as far apart as the starts, within one buffer.
+    // A steady rhythm: onsets as far apart as the starts, to the sample.
     for (std::size_t i = 4; i < heard.size(); ++i) {
         SCOPED_TRACE(i);
-        double apart = (played[i].start - played[i - 1].start) * rate / 1e6;
-        EXPECT_NEAR(static_cast<double>(heard[i].begin - heard[i - 1].begin), apart, frames);
+        double apart = (played[i].start - played[i - 1].start) * kRate / 1e6;
+        EXPECT_NEAR(static_cast<double>(heard[i].begin - heard[i - 1].begin), apart, 1);
     }
 }
 

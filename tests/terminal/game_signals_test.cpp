@@ -228,8 +228,8 @@ TEST(GameInTerminal, EscOnTheTitleEndsNormally) {
 struct Ending {
     const char* name;
     Moment moment;
-    int signal;  // sent to the game; 0 for Ctrl+C typed on the terminal
-    int status;
+    int signal;          // sent to the game; 0 for Ctrl+C typed on the terminal
+    int endsBy;          // the signal the game ends by, once the terminal is back
     const char* notice;  // on the restored terminal, or "" for a clean one
 };
 
@@ -247,7 +247,8 @@ TEST_P(EndingTest, StatusAndTheTerminalRestored) {
         kill(s.pty.pid(), e.signal);
     else
         s.pty.type("\x03");
-    EXPECT_EQ(s.pty.waitForExit(20), e.status);
+    EXPECT_EQ(s.pty.waitForExit(20), 128 + e.endsBy);
+    EXPECT_EQ(s.pty.endingSignal(), e.endsBy) << "exited with the number instead";
     EXPECT_TRUE(s.restored());
     if (*e.notice)
         EXPECT_EQ(s.pty.allText(), e.notice);
@@ -255,18 +256,17 @@ TEST_P(EndingTest, StatusAndTheTerminalRestored) {
         EXPECT_EQ(s.pty.allText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingTest,
-                         ::testing::Values(Ending{"SigInt", Moment::playing, SIGINT, 130, "Break"},
-                                           Ending{"SigInt", Moment::prompt, SIGINT, 130, "Break"},
-                                           Ending{"CtrlC", Moment::playing, 0, 130, "Break"},
-                                           Ending{"CtrlC", Moment::prompt, 0, 130, "Break"},
-                                           Ending{"SigTerm", Moment::playing, SIGTERM, 143, ""},
-                                           Ending{"SigTerm", Moment::prompt, SIGTERM, 143, ""},
-                                           Ending{"SigHup", Moment::playing, SIGHUP, 129, ""},
-                                           Ending{"SigHup", Moment::prompt, SIGHUP, 129, ""}),
-                         [](const auto& info) {
-                             return std::string(info.param.name) + nameOf(info.param.moment);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingTest,
+    ::testing::Values(Ending{"SigInt", Moment::playing, SIGINT, SIGINT, "Break"},
+                      Ending{"SigInt", Moment::prompt, SIGINT, SIGINT, "Break"},
+                      Ending{"CtrlC", Moment::playing, 0, SIGINT, "Break"},
+                      Ending{"CtrlC", Moment::prompt, 0, SIGINT, "Break"},
+                      Ending{"SigTerm", Moment::playing, SIGTERM, SIGTERM, ""},
+                      Ending{"SigTerm", Moment::prompt, SIGTERM, SIGTERM, ""},
+                      Ending{"SigHup", Moment::playing, SIGHUP, SIGHUP, ""},
+                      Ending{"SigHup", Moment::prompt, SIGHUP, SIGHUP, ""}),
+    [](const auto& info) { return std::string(info.param.name) + nameOf(info.param.moment); });
 
 TEST(GameInTerminal, ClosedTerminalDuringPlayEndsAsAHangup) {
     Session s(25, 40);
@@ -274,6 +274,26 @@ TEST(GameInTerminal, ClosedTerminalDuringPlayEndsAsAHangup) {
     ASSERT_TRUE(s.play());
     s.pty.hangUp();
     EXPECT_EQ(s.pty.waitForExit(20), 129);
+    EXPECT_EQ(s.pty.endingSignal(), SIGHUP);
+}
+
+// A script that plays two games in a row, as players write them: Ctrl+C in
+// the first one stops the script too, because the game ends by the signal.
+TEST(GameInTerminal, CtrlCStopsAScriptThatPlaysTwice) {
+    Session s(25, 40);
+    const std::string script =
+        "for game in first second; do echo \"game: $game\"; \"$0\"; done; echo 'script: done'";
+    s.pty.start({"/bin/bash", "-c", script, kGame});
+    ASSERT_TRUE(s.pty.waitUntil([&] { return rowHas(s.pty, 24, "Press <SPACE> to play"); }))
+        << gameScreen(s.pty);
+    ASSERT_TRUE(s.play());
+    s.pty.type("\x03");
+    ASSERT_TRUE(s.pty.waitForExit(20).has_value()) << "the script went on: " << s.pty.allText();
+    EXPECT_EQ(s.pty.endingSignal(), SIGINT);
+    EXPECT_TRUE(s.restored());
+    EXPECT_TRUE(s.pty.shows("Break")) << s.pty.allText();
+    EXPECT_FALSE(s.pty.shows("game: second")) << s.pty.allText();
+    EXPECT_FALSE(s.pty.shows("script: done")) << s.pty.allText();
 }
 
 class StopTest : public ::testing::TestWithParam<Moment> {};
@@ -338,7 +358,8 @@ TEST_P(ResizeTest, HeldWhileTooSmallAndWholeOnceItFits) {
         ASSERT_TRUE(s.pty.waitUntil([&] { return s.pty.shows("40 x 25 terminal; this one"); }))
             << s.pty.allText();
         EXPECT_TRUE(s.pty.shows("30 x 20")) << s.pty.allText();
-        s.pty.type(" ");      // nobody can see the prompt: not an answer
+        // Nobody can see the prompt: not an answer.
+        ASSERT_TRUE(s.pty.typeAndWaitTaken(" ")) << "the game never read the key";
         readFor(s.pty, 3.5);  // longer than the rest of the worm's run
         EXPECT_FALSE(s.pty.shows("CONTINUE")) << s.pty.allText();
     }

@@ -50,7 +50,13 @@ int statusOf(int raw) {
     for (;;) {
         int raw = 0;
         if (waitpid(job, &raw, WUNTRACED) < 0) _exit(126);
-        if (!WIFSTOPPED(raw)) _exit(statusOf(raw));
+        if (WIFSTOPPED(raw)) continue;
+        // Ended by a signal: so is the job's shell, as the program did.
+        if (WIFSIGNALED(raw) && WTERMSIG(raw) != SIGABRT) {
+            signal(WTERMSIG(raw), SIG_DFL);
+            raise(WTERMSIG(raw));
+        }
+        _exit(statusOf(raw));
     }
 }
 
@@ -151,6 +157,24 @@ void PtyTerminal::type(const std::string& bytes) {
     [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
 }
 
+bool PtyTerminal::typeAndWaitTaken(const std::string& bytes, double seconds) {
+    type(bytes);
+    // The kernel hands typed bytes to the program's side a moment after the
+    // write, so "nothing waiting" counts only once that moment has surely
+    // passed, or once the bytes were seen waiting.
+    auto typed = Clock::now();
+    bool seenWaiting = false;
+    return waitUntil(
+        [&] {
+            int waiting = 0;
+            if (slave_ < 0 || ioctl(slave_, FIONREAD, &waiting) != 0) return false;
+            if (waiting > 0) seenWaiting = true;
+            return waiting == 0 &&
+                   (seenWaiting || Clock::now() - typed >= std::chrono::milliseconds(100));
+        },
+        seconds);
+}
+
 void PtyTerminal::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
@@ -176,6 +200,7 @@ std::optional<int> PtyTerminal::waitForExit(double seconds) {
         int raw = 0;
         if (waitpid(child_, &raw, WNOHANG) == child_) {
             status_ = statusOf(raw);
+            signal_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
             pump(50);  // whatever it wrote last
             pump(0);
             return status_;

@@ -33,11 +33,17 @@ class PtyTerminal {
     void pump(int milliseconds);
 
     void type(const std::string& bytes);
+    // Types `bytes` and waits until the program has read them (reading its
+    // output meanwhile): a step that must come after the program saw a key
+    // does not race it, however busy the machine.
+    bool typeAndWaitTaken(const std::string& bytes, double seconds = 10);
     void resize(int rows, int columns);
     void hangUp();  // closes the master side, as closing a terminal window does
 
     // The exit status (the code, or 128 + signal), or nullopt on timeout.
     std::optional<int> waitForExit(double seconds = 10);
+    // Once it has exited: the signal that ended it, or 0 if it exited itself.
+    int endingSignal() const { return signal_; }
     // True once the job is stopped (state T), within `seconds`.
     bool waitForStop(double seconds = 10);
 
@@ -64,6 +70,7 @@ class PtyTerminal {
     pid_t child_ = -1;    // what we wait for
     pid_t program_ = -1;  // the demo itself
     std::optional<int> status_;
+    int signal_ = 0;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursorVisible_ = true;

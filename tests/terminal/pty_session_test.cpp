@@ -127,8 +127,8 @@ TEST_P(TooSmallTest, NoticeUntilItFitsThenFullRedraw) {
     pty.start({kDemo, GetParam()});
     ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("40 x 25") && pty.shows("30 x 20"); }))
         << pty.allText();
-    pty.type("x");  // typed at a game nobody can see: not kept
-    pty.pump(200);
+    // Typed at a game nobody can see: not kept.
+    ASSERT_TRUE(pty.typeAndWaitTaken("x")) << "the demo never read the key";
     pty.resize(25, 40);
     ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
     EXPECT_FALSE(pty.shows("40 x 25"));
