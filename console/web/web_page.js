@@ -161,6 +161,7 @@
         // stopped for quiet is started again; a tone placed on it meanwhile
         // sounds once it runs, a moment late.
         audioNow() {
+            if (audio && audio.state === "running") audioAllowed = true;
             if (!audio || !audioAllowed || audio.state === "closed") return -1;
             if (audio.state === "suspended") audio.resume().catch(() => {});
             return audio.currentTime;
