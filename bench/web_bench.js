@@ -1,13 +1,15 @@
 // Measures the web page in headless Chromium: the download, the time from
-// navigation to the complete title, and the CPU the page's renderer uses
-// while the title waits and while a prompt waits (an idle tab: no frames and
-// no timers unless something blinks). Prints the figures.
+// navigation to the complete title, the CPU the page's renderer uses while
+// the title waits and while a prompt waits (an idle tab: no frames and no
+// timers unless something blinks), and while the worm is steered through a
+// world. Prints the figures.
 //   node bench/web_bench.js PAGE_FOLDER [SECONDS]
 "use strict";
 
 const fs = require("node:fs");
 const path = require("node:path");
-const { servePage, startBrowser, waitForScreen } = require("../tests/web/harness.js");
+const { servePage, startBrowser, readScreen, waitForScreen } = require("../tests/web/harness.js");
+const { steer } = require("../tests/web/autopilot.js");
 
 const pageFolder = process.argv[2];
 const seconds = Number(process.argv[3] || 10);
@@ -84,12 +86,31 @@ async function idleFigures(page, browserPid, what) {
     });
 
     const atTitle = await idleFigures(page, browserPid, "at the title");
-    // Into play, then let the worm crash where it heads: the continue prompt,
-    // with the food blinking on the screen.
+
+    // Play, steered from the screen. The steering reads the screen 50 times
+    // a second, which costs the renderer too: that alone is measured below.
     await page.keyboard.press("Space");
+    await waitForScreen(page, "the worm in play", (s) => s.text(22, 5, 6) === "TO GO:", 60);
+    await sleep(3000);  // the start pause
+    const ticks = () => page.evaluate(() => window.crawlie.tones.filter((t) => t.hertz === 110 || t.hertz === 220).length);
+    const ticksBefore = await ticks();
+    const playCpuBefore = rendererCpu(browserPid);
+    const playStarted = Date.now();
+    const crashes = await steer(page, seconds, () => false, 20);
+    const playSeconds = (Date.now() - playStarted) / 1000;
+    const playCpu = rendererCpu(browserPid) - playCpuBefore;
+    const steps = (await ticks()) - ticksBefore;
+
+    // Then straight into a wall: the continue prompt, with the food blinking.
     await waitForScreen(page, "the continue prompt",
         (s) => s.text(25, 7, 25) === "PRESS <SPACE> TO CONTINUE", 120);
     const atPrompt = await idleFigures(page, browserPid, "at the continue prompt (food blinking)");
+    const readsCpuBefore = rendererCpu(browserPid);
+    for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+        await readScreen(page);
+        await sleep(20);
+    }
+    const readsPercent = (100 * (rendererCpu(browserPid) - readsCpuBefore)) / seconds;
     await close();
     await server.close();
 
@@ -104,6 +125,9 @@ async function idleFigures(page, browserPid, what) {
         row("  frames drawn a second", idle.framesPerSecond.toFixed(2), idle === atTitle ? "target 0" : "blink edges: 3.75");
         row("  blink timers a second", idle.timersPerSecond.toFixed(2), idle === atTitle ? "target 0" : "3.75");
     }
+    row("renderer CPU in play (steered)", `${((100 * playCpu) / playSeconds).toFixed(2)} %`, `${steps} steps, ${crashes} crashes`);
+    row("  per worm step", `${((1000 * playCpu) / Math.max(steps, 1)).toFixed(2)} ms`, "");
+    row("  of which the steering's screen reads", `${readsPercent.toFixed(2)} %`, "measured at the prompt");
 })().catch((error) => {
     console.error(error);
     process.exit(1);
