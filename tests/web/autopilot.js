@@ -63,17 +63,18 @@ function nextHeading(screen, head) {
 }
 
 // Steers until `done(screen)` holds or `seconds` pass, reading the screen
-// every `pollMs`; answers the continue prompt with SPACE. Gives the worm's
-// crashes.
+// every `pollMs`; answers the continue prompt with SPACE and game over with
+// ENTER. Gives the worms lost.
 async function steer(page, seconds, done = () => false, pollMs = 10) {
     const giveUp = Date.now() + seconds * 1000;
     let last = null, crashes = 0;
     while (Date.now() < giveUp) {
         const screen = await readScreen(page);
         if (done(screen)) break;
-        if (screen.text(25, 7, 25) === "PRESS <SPACE> TO CONTINUE") {
+        const prompt = screen.text(25).trim();
+        if (prompt === "PRESS <SPACE> TO CONTINUE" || prompt === "PRESS <ENTER> TO PLAY") {
             ++crashes;
-            await page.keyboard.press(" ");
+            await page.keyboard.press(prompt === "PRESS <ENTER> TO PLAY" ? "Enter" : " ");
             await new Promise((resolve) => setTimeout(resolve, 300));
             continue;
         }
