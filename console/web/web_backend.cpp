@@ -11,6 +11,7 @@ namespace crawlie {
 
 namespace {
 
+// The back end the page's calls reach: the one the game plays on.
 WebBackend* current = nullptr;
 
 // clang-format off
