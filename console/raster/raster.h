@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/raster/font.h"
-#include "console/raster/palette.h"
+#include "console/palette.h"
 #include "console/screen.h"
 
 namespace crawlie {

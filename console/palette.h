@@ -1,5 +1,5 @@
-// The sixteen colours of the PC's colour adapter as 0xRRGGBB, exactly as it
-// shows them: colour 6 is brown (AA5500), not a dark yellow.
+// The sixteen colours of the colour adapter as 0xRRGGBB, exactly as every
+// front end shows them: colour 6 is brown (AA5500), not a dark yellow.
 #pragma once
 
 #include <array>
