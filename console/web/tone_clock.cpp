@@ -26,14 +26,29 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
                                            double audioNow) {
     if (hertz <= 0 || length <= 0) return std::nullopt;
     double wanted = audioNow + kLead - seconds(now);
-    if (!anchored_ || std::abs(wanted - offset_) > kLead) {
-        // The first tone, or the clocks jumped apart (a suspended tab, a
-        // stalled audio device): start again from how they stand.
+    // An audio clock that has not moved since the last tone while the
+    // timeline has is stopped (starting, started again after a quiet spell,
+    // or its thread starved on a busy machine): tones keep their places on
+    // it and sound in rhythm once it runs again.
+    bool stopped = anchored_ && audioNow <= lastAudioNow_ && now > lastNow_;
+    lastAudioNow_ = audioNow;
+    lastNow_ = now;
+    if (!anchored_) {
         offset_ = wanted;
-        restarts_ += anchored_;
         anchored_ = true;
-    } else {
-        offset_ += (wanted - offset_) * kGain;
+    } else if (!stopped) {
+        double error = wanted - offset_;
+        // Tones already placed still to come are not jumped over: those
+        // that follow keep their rhythm and make up the delay bit by bit.
+        bool pending = haveLast_ && lastStop_ > audioNow;
+        if (error > kLead || (error < -kMostBehind && !pending)) {
+            // The clocks jumped apart (a suspended tab, a stalled audio
+            // device): start again from how they stand.
+            offset_ = wanted;
+            ++restarts_;
+        } else {
+            offset_ += error * kGain;
+        }
     }
 
     // Back to back with the previous tone, which has not yet ended: it
@@ -46,11 +61,13 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
     }
 
     double begin = seconds(start) + offset_;
-    if (begin < audioNow + kLeast) {
+    if (begin < audioNow + kLeast && !stopped) {
         offset_ = wanted;
         ++restarts_;
         begin = seconds(start) + offset_;
     }
+    // One tone at a time, in the game's order, even after a fresh start.
+    if (haveLast_ && begin < lastStop_) begin = lastStop_;
     double stop = begin + seconds(length);
     // Handed over later than the lead covers: what is left of it sounds now.
     if (begin < audioNow + kLeast) begin = audioNow + kLeast;

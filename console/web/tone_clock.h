@@ -26,6 +26,10 @@ class ToneClock {
     // that wakes a little late on a busy machine, little enough to go with
     // the picture.
     static constexpr double kLead = 0.030;
+    // Tones late by more than this behind the picture (the audio clock was
+    // held up) start again from the clocks as they stand; less is made up
+    // a little at every tone.
+    static constexpr double kMostBehind = 0.2;
 
     // A tone of the game's timeline (`start`, `length` in microseconds) as
     // the clocks stand now: `now` on the timeline, `audioNow` on the audio
@@ -42,6 +46,8 @@ class ToneClock {
     bool haveLast_ = false;
     Micros lastEnd_ = 0;   // where the previous tone ends on the timeline
     double lastStop_ = 0;  // and on the audio clock
+    Micros lastNow_ = 0;   // the clocks as the previous tone found them
+    double lastAudioNow_ = 0;
     int restarts_ = 0;
 };
 

@@ -153,5 +153,58 @@ TEST(ToneClock, StartsAgainAfterTheAudioClockStalls) {
     EXPECT_NEAR(after[9].placed->start - after[1].placed->start, 8 * kStep / 1e6, 0.002);
 }
 
+TEST(ToneClock, AStoppedAudioClockKeepsTheTonesInRhythmAndApart) {
+    // The audio clock stands still for a while (starting again after a quiet
+    // spell, or its thread starved), then runs on from where it stood.
+    struct Case {
+        const char* name;
+        Micros stoppedFor;
+    };
+    for (Case c : {Case{"a moment", 60000}, Case{"half a second", 500000}}) {
+        SCOPED_TRACE(c.name);
+        const Micros stopsAt = 2000000;
+        auto audioAt = [&](Micros now) {
+            AudioClock running;
+            if (now < stopsAt) return running.at(now);
+            if (now < stopsAt + c.stoppedFor) return running.at(stopsAt);
+            return running.at(now - c.stoppedFor);
+        };
+        ToneClock clock;
+        std::vector<PlacedTone> placed;
+        std::vector<double> audioNows;
+        std::size_t firstStopped = 0;  // the first tick handed over while it stands
+        std::size_t firstRunning = 0;  // the first tick handed over once it runs
+        for (int i = 0; i < 60; ++i) {
+            Micros start = 1000000 + i * kStep;
+            Micros now = start + 1000;
+            auto tone = clock.place(220, start, kTick, now, audioAt(now));
+            ASSERT_TRUE(tone) << i;
+            placed.push_back(*tone);
+            audioNows.push_back(audioAt(now));
+            if (!firstStopped && now >= stopsAt) firstStopped = i;
+            if (!firstRunning && now >= stopsAt + c.stoppedFor) firstRunning = i;
+        }
+        for (std::size_t i = 1; i < placed.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(placed[i].start, audioNows[i]);
+            EXPECT_NEAR(placed[i].stop - placed[i].start, kTick / 1e6, 1e-9);
+            // Never two at once, and never a burst: at least a tick's length
+            // of silence between steps, however the clock stood.
+            EXPECT_GE(placed[i].start - placed[i - 1].stop, kTick / 1e6);
+            // The steps before and while the clock stands keep the rhythm
+            // exactly, but for the first one that finds it stopped (the
+            // clock has not yet been seen standing still); once it runs, the
+            // delay is made up an eighth at a time.
+            double slack = 0.0015;
+            if (i == firstStopped) slack += kStep / 1e6 / 8;
+            if (i >= firstRunning) slack += c.stoppedFor / 1e6 / 8;
+            EXPECT_NEAR(placed[i].start - placed[i - 1].start, kStep / 1e6, slack);
+        }
+        EXPECT_EQ(clock.restarts(), 0);
+        // By the end, the tones are back a steady lead ahead of the clock.
+        EXPECT_NEAR(placed.back().start - audioNows.back(), ToneClock::kLead, 0.01);
+    }
+}
+
 }  // namespace
 }  // namespace crawlie
