@@ -262,18 +262,22 @@ test("the page plays the game", async (t) => {
         const ticks = tones.filter((tone) => tick(tone.hertz) && Math.abs(tone.stop - tone.start - 0.4 / 18.2) < 1e-4);
         assert.ok(ticks.length >= 20, `${ticks.length} ticks`);
         // Heard as far apart as the game played them. The two clocks may run
-        // at slightly different rates (headless Chromium's audio clock is
-        // about 1 % slow) and a busy machine may make the mapping start
-        // again now and then, but never often.
-        let steady = 0;
+        // at slightly different rates, so the spacing is compared with the
+        // game's at the rate the audio clock ran; the median stands for the
+        // run, as a busy machine may wake the page late now and then.
+        const median = (values) => [...values].sort((x, y) => x - y)[Math.floor(values.length / 2)];
+        const pairs = [];
         for (let i = 1; i < ticks.length; ++i) {
             const heard = ticks[i].start - ticks[i - 1].start;
             const played = (ticks[i].gameStart - ticks[i - 1].gameStart) / 1e6;
-            assert.ok(heard > 0.05, "ticks follow one another");
-            if (Math.abs(heard / played - 1) < 0.03) ++steady;
+            assert.ok(heard > 0.05, `ticks ${i - 1} and ${i} sound ${heard} s apart`);
+            if (played < 0.5) pairs.push([heard, played]);  // steps, not a pause between worlds
         }
-        tt.diagnostic(`${steady} of ${ticks.length - 1} ticks kept the rhythm`);
-        assert.ok(steady >= (ticks.length - 1) * 0.8, `${steady} of ${ticks.length - 1} ticks kept the rhythm`);
+        const rate = median(pairs.map(([heard, played]) => heard / played));
+        const deviation = median(pairs.map(([heard, played]) => Math.abs(heard - rate * played)));
+        tt.diagnostic(`${pairs.length} tick spacings: audio clock rate ${rate.toFixed(4)}, median deviation ${(deviation * 1000).toFixed(2)} ms`);
+        assert.ok(rate > 0.97 && rate < 1.03, `the audio clock ran at ${rate} of the game's`);
+        assert.ok(deviation < 0.0015, `the ticks' spacing strays ${deviation} s from the game's`);
         // The crash in world 2: the low tone, last of all.
         const crash = tones[tones.length - 1];
         assert.equal(crash.hertz, 37);
