@@ -14,7 +14,7 @@
 namespace crawlie {
 
 // The font the picture is drawn with, and the Debian package it comes in.
-inline constexpr const char* kFontPath = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
+inline constexpr const char* kFontPath = "/usr/share/consolefonts/FullGreek-VGA8.psf.gz";
 inline constexpr const char* kFontPackage = "console-setup-linux";
 
 // Eight rows of eight pixels, the leftmost pixel in the top bit.

@@ -40,7 +40,7 @@ if [ -f "$work/crawlie.txt" ]; then
     "Up, 8 or H" "Right, 6 or M" "Down, 2 or P" "Left, 4 or K" "SPACE" "ENTER" "ESC" \
     "Ctrl+C" "Ctrl+Z" "HOW A GAME GOES" "countdown line" "exit" "spare worms" "bonus" \
     "129" "130" "143" "40 columns and 25 rows" "colour" "UTF-8" "SDL2" "silent" \
-    "/usr/share/consolefonts/Uni2-VGA8.psf.gz" "Nothing is saved"; do
+    "/usr/share/consolefonts/FullGreek-VGA8.psf.gz" "Nothing is saved"; do
     case "$text" in
       *"$needed"*) ;;
       *) fail "crawlie(6) does not say: $needed" ;;

@@ -61,12 +61,13 @@ GlyphRows rowsOf(std::uint8_t v) {
 }
 
 // The font draws the characters of several code pages, not all of the
-// PC's: these seven, none of which the game writes, show the stand-in.
+// PC's: these eleven, none of which the game writes, show the stand-in.
 TEST(ConsoleFont, CodesWithoutAGlyphInTheConsoleFont) {
     FontLoad load = loadFont();
     ASSERT_TRUE(load.font) << load.error;
-    // "►", "◄", "₧", "⌐", "∞", "∩", "≡"
-    EXPECT_EQ(load.font->missing, (std::vector<std::uint8_t>{16, 17, 158, 169, 236, 239, 240}))
+    // "►", "◄", "å", "ì", "Å", "ò", "₧", "⌐", "∞", "∩", "≡"
+    EXPECT_EQ(load.font->missing,
+              (std::vector<std::uint8_t>{16, 17, 134, 141, 143, 149, 158, 169, 236, 239, 240}))
         << "without a glyph: " << describeMissing(*load.font);
     for (std::uint8_t code : load.font->missing) EXPECT_EQ(load.font->byCode[code], kStandIn);
     // Spot checks of the font's pictures: the solid block, the upper half
@@ -76,6 +77,29 @@ TEST(ConsoleFont, CodesWithoutAGlyphInTheConsoleFont) {
     EXPECT_EQ(load.font->byCode[32], rowsOf(0));
     EXPECT_NE(load.font->byCode['A'], rowsOf(0));
     EXPECT_NE(load.font->byCode[254], rowsOf(0));
+}
+
+// The worm and the title's frame are drawn in double lines: a font that
+// shows them as single lines (several console fonts fold the two together)
+// would not draw the game's picture.
+TEST(ConsoleFont, DoubleLinesAreNotSingleLines) {
+    FontLoad load = loadFont();
+    ASSERT_TRUE(load.font) << load.error;
+    const auto& g = load.font->byCode;
+    const std::pair<int, int> doubleAndSingle[] = {
+        {186, 179},  // "║" "│"
+        {205, 196},  // "═" "─"
+        {201, 218},  // "╔" "┌"
+        {187, 191},  // "╗" "┐"
+        {200, 192},  // "╚" "└"
+        {210, 194},  // "╥" "┬"
+        {181, 180},  // "╡" "┤"
+        {208, 193},  // "╨" "┴"
+        {198, 195},  // "╞" "├"
+        {30, 24},    // "▲" "↑"
+        {31, 25},    // "▼" "↓"
+    };
+    for (auto [twin, single] : doubleAndSingle) EXPECT_NE(g[twin], g[single]) << twin;
 }
 
 TEST(ConsoleFont, EachCodeGoesThroughItsCharacterToTheGlyph) {
@@ -97,7 +121,7 @@ TEST(ConsoleFont, EachCodeGoesThroughItsCharacterToTheGlyph) {
 }
 
 TEST(ConsoleFont, MissingFileNamesThePackage) {
-    FontLoad load = loadFont("/nonexistent/Uni2-VGA8.psf.gz");
+    FontLoad load = loadFont("/nonexistent/FullGreek-VGA8.psf.gz");
     EXPECT_FALSE(load.font);
     EXPECT_NE(load.error.find("console-setup-linux"), std::string::npos) << load.error;
     EXPECT_EQ(load.error.find('\n'), std::string::npos);

@@ -13,7 +13,7 @@ TEST(WindowSession, MissingFontIsOneLineNamingThePackage) {
     bool played = false;
     ::testing::internal::CaptureStderr();
     int status = runInWindow(
-        nullptr, [&](ConsoleBackend&) { played = true; }, "/nonexistent/Uni2-VGA8.psf.gz");
+        nullptr, [&](ConsoleBackend&) { played = true; }, "/nonexistent/FullGreek-VGA8.psf.gz");
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(played);
