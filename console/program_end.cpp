@@ -8,6 +8,20 @@
 
 namespace crawlie {
 
+Ending endingOf(Interruption why) {
+    switch (why) {
+        case Interruption::breakKey:
+            return {128 + SIGINT, "Break"};
+        case Interruption::hangup:
+            return {128 + SIGHUP, ""};
+        case Interruption::terminate:
+            return {128 + SIGTERM, ""};
+        case Interruption::none:
+            break;
+    }
+    return {1, "crawlie: interrupted"};
+}
+
 int endProgram(int status) {
     int sig = status - 128;
     if (sig != SIGINT && sig != SIGHUP && sig != SIGTERM) return status;

@@ -3,7 +3,20 @@
 // script looping over the game) knows the game was stopped, not finished.
 #pragma once
 
+#include <string>
+
+#include "console/backend.h"
+
 namespace crawlie {
+
+// What a front end reports when the game was stopped by `why`: the exit
+// status, and the notice for standard error once the screen is given back
+// ("" for none).
+struct Ending {
+    int status;
+    std::string notice;
+};
+Ending endingOf(Interruption why);
 
 // The status the program ends with: 130, 129 and 143 (128 and the signal's
 // number) end it by SIGINT, SIGHUP and SIGTERM; the function then does not

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "console/terminal/game_mode.h"
 #include "console/terminal/signal_pipe.h"
 #include "console/terminal/terminal_backend.h"
@@ -39,20 +40,9 @@ int runInTerminal(ToneOutput* speaker, const std::function<void(ConsoleBackend&)
         TerminalBackend backend(speaker);
         play(backend);
     } catch (const ProgramInterrupted& stop) {
-        switch (stop.why) {
-            case Interruption::breakKey:
-                status = 130, notice = "Break";
-                break;
-            case Interruption::hangup:
-                status = 129;
-                break;
-            case Interruption::terminate:
-                status = 143;
-                break;
-            case Interruption::none:
-                status = 1, notice = "crawlie: interrupted";
-                break;
-        }
+        Ending ending = endingOf(stop.why);
+        status = ending.status;
+        notice = ending.notice;
     } catch (const LeftAtSizeNotice& left) {
         status = 1;
         notice = "crawlie: " + left.notice;

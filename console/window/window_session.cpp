@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "console/window/late_wake_ups.h"
 #include "console/window/signal_watch.h"
 #include "console/window/window_backend.h"
@@ -61,20 +62,9 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         status = 1;
         notice = "crawlie: the window could not be opened (" + failure.why + ")";
     } catch (const ProgramInterrupted& stop) {
-        switch (stop.why) {
-            case Interruption::breakKey:
-                status = 130, notice = "Break";
-                break;
-            case Interruption::hangup:
-                status = 129;
-                break;
-            case Interruption::terminate:
-                status = 143;
-                break;
-            case Interruption::none:
-                status = 1, notice = "crawlie: interrupted";
-                break;
-        }
+        Ending ending = endingOf(stop.why);
+        status = ending.status;
+        notice = ending.notice;
     } catch (const std::exception& failure) {
         status = 1;
         notice = std::string("crawlie: ") + failure.what();
