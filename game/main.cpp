@@ -10,10 +10,10 @@ int main() {
     return crawlie::runInTerminal(&speaker, [&speaker](crawlie::ConsoleBackend& backend) {
         // The device opens while the title shows, with the terminal already
         // keeping library messages off the screen; however the game ends,
-        // the opening is over before the terminal is given back.
+        // the speaker is closed before the terminal is given back.
         struct Opening {
             crawlie::LateSpeaker& speaker;
-            ~Opening() { speaker.finishOpening(); }
+            ~Opening() { speaker.close(); }
         } opening{speaker};
         speaker.startOpening();
 

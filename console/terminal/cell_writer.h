@@ -10,7 +10,7 @@
 namespace crawlie {
 
 class CellWriter {
-public:
+  public:
     // Reads the terminal's capabilities; curses must have set the terminal up.
     CellWriter();
 
@@ -26,7 +26,7 @@ public:
     // Whether writing the terminal's bottom-right cell would scroll it.
     bool lastCellScrolls() const { return lastCellScrolls_; }
 
-private:
+  private:
     void capability(const char* value);
     void moveTo(int y, int x);
     void usePen(const CellColours& colours, bool blank);
