@@ -180,7 +180,15 @@ char32_t PtyGame::glyph(int row, int column) const {
     VTermPos pos{top_ + row - 1, left_ + (column - 1) * cellWidth_};
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, pos, &cell);
-    return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+    char32_t shown = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+    // The terminal shows a full block as a blank in the block's colour.
+    if (shown == U' ' && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
+        bool black = VTERM_COLOR_IS_INDEXED(&cell.bg)
+                         ? cell.bg.indexed.idx == 0
+                         : (cell.bg.rgb.red | cell.bg.rgb.green | cell.bg.rgb.blue) == 0;
+        if (!black) return U'█';
+    }
+    return shown;
 }
 
 std::string PtyGame::screenRow(int row) const {

@@ -60,7 +60,8 @@ class PtyGame {
     bool closed() const { return closed_; }
 
     // The game's screen as shown: row 1-25, column 1-40, the glyph in the
-    // cell's first terminal column (U+0020 for an empty one).
+    // cell's first terminal column (U+0020 for an empty one, █ for a blank
+    // on a coloured background).
     char32_t glyph(int row, int column) const;
     std::string screenRow(int row) const;  // UTF-8
     bool shows(std::string_view text) const;

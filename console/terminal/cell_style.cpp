@@ -1,7 +1,9 @@
-// Colours and double-width glyphs of the screen's cells on a terminal.
+// Colours, double-width glyphs and ASCII stand-ins of the screen's cells
+// on a terminal.
 #include "console/terminal/cell_style.h"
 
 #include "console/cp437.h"
+#include "console/palette.h"
 
 namespace crawlie {
 namespace {
@@ -51,14 +53,26 @@ int ansiColour(int pcColour) {
     return kBase[pcColour & 7] + (pcColour & 8);
 }
 
-CellColours cellColours(std::uint8_t attribute, int terminalColours) {
+int pcRgb(int pcColour) { return static_cast<int>(kPalette[pcColour & 15]); }
+
+CellColours cellColours(std::uint8_t attribute, ColourDepth depth) {
+    bool blink = (attribute & 128) != 0;
+    if (depth == ColourDepth::direct)
+        return CellColours{pcRgb(attribute & 15), pcRgb((attribute >> 4) & 7), false, blink};
     int foreground = ansiColour(attribute & 15);
     bool bold = false;
-    if (foreground >= 8 && terminalColours < 16) {
+    if (foreground >= 8 && depth == ColourDepth::eight) {
         foreground -= 8;
         bold = true;
     }
-    return CellColours{foreground, ansiColour((attribute >> 4) & 7), bold, (attribute & 128) != 0};
+    return CellColours{foreground, ansiColour((attribute >> 4) & 7), bold, blink};
+}
+
+std::optional<CellColours> solidColours(std::uint8_t attribute, ColourDepth depth) {
+    CellColours colours = cellColours(attribute, depth);
+    if (colours.blink || colours.bold) return std::nullopt;
+    colours.background = colours.foreground;
+    return colours;
 }
 
 WideGlyph wideGlyph(std::uint8_t glyph) {
@@ -85,6 +99,62 @@ WideGlyph wideGlyph(std::uint8_t glyph) {
             return {U' ', U'█'};  // ▐
         default:
             return {shown, U' '};
+    }
+}
+
+NarrowGlyph narrowGlyph(char32_t shown) {
+    if (shown < 0x80) return {0, static_cast<char>(shown)};
+    std::uint8_t code = unicodeToCp437(shown);
+    if (code >= 0xB3 && code <= 0xDA) {
+        // │┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌, single and double alike.
+        static constexpr char kLines[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+        char line = kLines[code - 0xB3];
+        char ascii = line == 'x'   ? '|'
+                     : line == 'q' ? (rightStroke(code) == Stroke::heavy ? '=' : '-')
+                                   : '+';
+        return {line, ascii};
+    }
+    switch (code) {
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:  // shades
+            return {'a', '#'};
+        case 0xDB:  // █
+            return {'0', '#'};
+        case 0xDC:
+        case 0xDD:
+        case 0xDE:
+        case 0xDF:  // ▄ ▌ ▐ ▀
+            return {0, '#'};
+        case 0xFE:  // ■
+            return {0, '*'};
+        case 0xF9:
+        case 0xFA:  // ∙ ·
+            return {'~', '.'};
+        case 0xF8:  // °
+            return {'f', 'o'};
+        case 0xF1:  // ±
+            return {'g', '+'};
+        case 0xF2:  // ≥
+            return {'z', '>'};
+        case 0xF3:  // ≤
+            return {'y', '<'};
+        case 0x04:  // ♦
+            return {'`', '*'};
+        case 0x18:
+        case 0x1E:  // ↑ ▲
+            return {'-', '^'};
+        case 0x19:
+        case 0x1F:  // ↓ ▼
+            return {'.', 'v'};
+        case 0x1A:
+        case 0x10:  // → ►
+            return {'+', '>'};
+        case 0x1B:
+        case 0x11:  // ← ◄
+            return {',', '<'};
+        default:
+            return {0, '?'};
     }
 }
 

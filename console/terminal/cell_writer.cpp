@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -20,14 +22,47 @@ const char* stringCapability(const char* name) {
 
 }  // namespace
 
-CellWriter::CellWriter()
+// Exact colours where the terminal says it takes them: COLORTERM, which
+// terminals with 24-bit colour set, or an entry with direct colour.
+ColourDepth terminalColourDepth() {
+    const char* colourTerm = std::getenv("COLORTERM");
+    if (colourTerm &&
+        (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0))
+        return ColourDepth::direct;
+    if (tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetnum("colors") >= 0x1000000)
+        return ColourDepth::direct;
+    return COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+}
+
+bool terminalHidesCursor() {
+    const char* civis = stringCapability("civis");
+    return civis != nullptr && *civis;
+}
+
+CellWriter::CellWriter(ColourDepth depth, bool utf8)
     : cup_(stringCapability("cup")),
       setaf_(stringCapability("setaf")),
       setab_(stringCapability("setab")),
       sgr0_(stringCapability("sgr0")),
       bold_(stringCapability("bold")),
       blink_(stringCapability("blink")),
-      lastCellScrolls_(tigetflag("am") > 0 && tigetflag("xenl") <= 0) {}
+      smacs_(stringCapability("smacs")),
+      rmacs_(stringCapability("rmacs")),
+      depth_(depth),
+      utf8_(utf8),
+      lineDrawingSet_(128, '\0'),
+      lastCellScrolls_(tigetflag("am") > 0 && tigetflag("xenl") <= 0) {
+    // acsc pairs a VT100 letter with what this terminal takes for it. Only
+    // ASCII answers are used: anything else would be read in the locale's
+    // own character set.
+    const char* acsc = stringCapability("acsc");
+    if (!utf8_ && acsc && smacs_ && rmacs_)
+        for (const char* p = acsc; p[0] && p[1]; p += 2) {
+            auto letter = static_cast<unsigned char>(p[0]);
+            auto sent = static_cast<unsigned char>(p[1]);
+            if (letter < 128 && sent >= 32 && sent < 127) lineDrawingSet_[letter] = p[1];
+        }
+}
 
 void CellWriter::forget() {
     y_ = x_ = -1;
@@ -55,25 +90,57 @@ void CellWriter::usePen(const CellColours& wanted, bool blank) {
         colours.blink = pen_.blink;
     }
     if (!penKnown_ || (pen_.bold && !colours.bold) || (pen_.blink && !colours.blink)) {
+        lineDrawing(false);  // some terminals' sgr0 also leaves the line-drawing set
         capability(sgr0_);
         pen_ = CellColours{-1, -1, false, false};
         penKnown_ = true;
     }
     if (colours.bold && !pen_.bold) capability(bold_);
     if (colours.blink && !pen_.blink) capability(blink_);
-    if (colours.foreground != pen_.foreground) capability(tiparm(setaf_, colours.foreground));
-    if (colours.background != pen_.background) capability(tiparm(setab_, colours.background));
+    if (colours.foreground != pen_.foreground) colour(true, colours.foreground);
+    if (colours.background != pen_.background) colour(false, colours.background);
     pen_ = colours;
+}
+
+// Exact colours go out as ISO 8613-6 RGB, as every direct-colour terminal
+// takes them; numbered ones through the entry's own strings.
+void CellWriter::colour(bool foreground, int value) {
+    if (depth_ == ColourDepth::direct) {
+        out_ += foreground ? "\x1b[38;2;" : "\x1b[48;2;";
+        out_ += std::to_string((value >> 16) & 255) + ';' + std::to_string((value >> 8) & 255) +
+                ';' + std::to_string(value & 255) + 'm';
+    } else {
+        capability(tiparm(foreground ? setaf_ : setab_, value));
+    }
+}
+
+void CellWriter::lineDrawing(bool on) {
+    if (on == inLineDrawing_) return;
+    capability(on ? smacs_ : rmacs_);
+    inLineDrawing_ = on;
+}
+
+void CellWriter::glyph(char32_t text) {
+    if (utf8_) {
+        out_ += encodeUtf8(text);
+        return;
+    }
+    NarrowGlyph narrow = narrowGlyph(text);
+    char line =
+        narrow.lineDrawing ? lineDrawingSet_[static_cast<unsigned char>(narrow.lineDrawing)] : '\0';
+    lineDrawing(line != '\0');
+    out_ += line != '\0' ? line : narrow.ascii;
 }
 
 void CellWriter::put(int y, int x, const CellColours& colours, bool blank, char32_t text) {
     moveTo(y, x);
     usePen(colours, blank);
-    out_ += encodeUtf8(blank ? U' ' : text);
+    glyph(blank ? U' ' : text);
     x_ = (x_ >= 0 && x_ + 1 < COLS) ? x_ + 1 : -1;  // at the margin the cursor waits to wrap
 }
 
 bool CellWriter::flush() {
+    lineDrawing(false);  // curses draws the size notice in the normal set
     std::size_t sent = 0;
     while (sent < out_.size()) {
         ssize_t n = write(STDOUT_FILENO, out_.data() + sent, out_.size() - sent);

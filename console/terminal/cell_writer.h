@@ -1,6 +1,7 @@
 // Writes screen cells to the terminal in as few bytes as it can: a cursor
 // move only where the next cell is not already under the cursor, colour
-// changes only when the colours change, and all of it in one write.
+// changes only when the colours change, and all of it in one write. Text
+// goes out as UTF-8, or as ASCII and the terminal's line-drawing set.
 #pragma once
 
 #include <string>
@@ -9,16 +10,25 @@
 
 namespace crawlie {
 
+// What the terminal in use can show (curses must have set it up): its
+// colours, and whether it can hide the cursor.
+ColourDepth terminalColourDepth();
+bool terminalHidesCursor();
+
 class CellWriter {
   public:
     // Reads the terminal's capabilities; curses must have set the terminal up.
-    CellWriter();
+    CellWriter(ColourDepth depth, bool utf8);
 
     // Forget what the terminal shows: after curses has drawn, or after a stop.
     void forget();
 
     // `text` at terminal row y, column x (0-based), one column wide.
     void put(int y, int x, const CellColours& colours, bool blank, char32_t text);
+
+    // Leaves the cursor at terminal row y, column x, for a terminal that
+    // cannot hide it.
+    void parkCursor(int y, int x) { moveTo(y, x); }
 
     // Sends what was written; returns false if the terminal is gone.
     bool flush();
@@ -30,6 +40,9 @@ class CellWriter {
     void capability(const char* value);
     void moveTo(int y, int x);
     void usePen(const CellColours& colours, bool blank);
+    void colour(bool foreground, int value);
+    void lineDrawing(bool on);
+    void glyph(char32_t text);
 
     std::string out_;
     const char* cup_;
@@ -38,7 +51,13 @@ class CellWriter {
     const char* sgr0_;
     const char* bold_;
     const char* blink_;
+    const char* smacs_;
+    const char* rmacs_;
+    ColourDepth depth_;
+    bool utf8_;
+    std::string lineDrawingSet_;  // what each VT100 line-drawing letter is sent as, by letter
     bool lastCellScrolls_;
+    bool inLineDrawing_ = false;
     int y_ = -1, x_ = -1;  // the cursor, -1 when unknown
     bool penKnown_ = false;
     CellColours pen_{};

@@ -6,15 +6,18 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "console/terminal/signal_pipe.h"
 
@@ -27,6 +30,12 @@ termios savedTermios{};
 int savedStderr = -1;
 SCREEN* screen = nullptr;
 std::terminate_handler previousTerminate = nullptr;
+std::string terminalType;  // TERM, or the family's entry that stands in for it
+bool glyphsInUtf8 = true;
+struct {
+    bool wanted = false;
+    int height = 0, width = 0, grownHeight = 0, grownWidth = 0;
+} oldSize;
 
 void hideStderr() {
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -45,6 +54,20 @@ void putCapability(const char* name) {
     if (value != nullptr && value != reinterpret_cast<char*>(-1)) putp(value);
 }
 
+bool hasCapability(const char* name) {
+    char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1) && *value;
+}
+
+// The size the terminal had before it was asked to grow, if it grew and
+// nobody has changed it since.
+void giveSizeBack() {
+    winsize size{};
+    if (!oldSize.wanted || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
+    if (size.ws_row != oldSize.grownHeight || size.ws_col != oldSize.grownWidth) return;
+    std::printf("\x1b[8;%d;%dt", oldSize.height, oldSize.width);
+}
+
 // Back to the player's terminal: curses out of the way, then the settings
 // exactly as they were found.
 void giveBack() {
@@ -53,6 +76,9 @@ void giveBack() {
     putCapability("sgr0");  // the game's own colours may still be in force
     putCapability("rmkx");  // the keypad back in its normal mode
     endwin();
+    // Without a screen of its own for the game, the last picture would
+    // stay under the shell's prompt.
+    if (!hasCapability("smcup")) putCapability("clear");
     // Some terminals keep the cursor's visibility with its saved position and
     // bring back the game screen's hidden cursor as they leave it (curses
     // saves the position there when it scrolls a region): shown once more.
@@ -64,11 +90,62 @@ void giveBack() {
     showStderr();
 }
 
-// The glyphs go out as UTF-8. A player whose locale says nothing of
-// UTF-8 (plain C) still has a terminal that shows it, like nearly all do.
-void useUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+// A locale name that says nothing of a character set: C, POSIX or none.
+bool saysNothing(const char* name) {
+    return name == nullptr || *name == '\0' || std::strcmp(name, "C") == 0 ||
+           std::strcmp(name, "POSIX") == 0;
+}
+
+// The glyphs go out as UTF-8 where the locale says so or says nothing
+// (plain C: containers and bare ssh sessions, whose terminals nearly all
+// show UTF-8). A locale that names another character set gets ASCII.
+void chooseGlyphs() {
+    // The locale asked for, in the order the C library takes the variables.
+    const char* wanted = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        wanted = std::getenv(variable);
+        if (wanted != nullptr && *wanted != '\0') break;
+    }
+    const char* found = std::setlocale(LC_CTYPE, "");
+    if (found != nullptr && !saysNothing(found)) {
+        glyphsInUtf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    } else {
+        // Unset or not installed: only a name that carries a character set
+        // other than UTF-8 counts ("en_US.ISO-8859-1", not "en_US" or "C").
+        std::string name = saysNothing(wanted) ? "" : wanted;
+        std::string charset =
+            name.find('.') == std::string::npos ? "" : name.substr(name.find('.') + 1);
+        for (auto& c : charset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        glyphsInUtf8 =
+            charset.empty() || charset.rfind("utf-8", 0) == 0 || charset.rfind("utf8", 0) == 0;
+    }
+    if (glyphsInUtf8 && std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// The common entry of a terminal family, for a TERM whose own entry is not
+// installed (kitty's and foot's over ssh, say).
+std::string familyEntry(const std::string& term) {
+    struct Family {
+        const char* prefix;
+        const char* entries[3];
+    };
+    static const Family kFamilies[] = {
+        {"xterm-", {"xterm-256color", "xterm", nullptr}},
+        {"screen-", {"screen-256color", "screen", nullptr}},
+        {"tmux-", {"tmux-256color", "screen-256color", "screen"}},
+        {"rxvt-", {"rxvt-unicode-256color", "rxvt-unicode", "rxvt"}}};
+    for (const auto& family : kFamilies) {
+        if (term.rfind(family.prefix, 0) != 0) continue;
+        for (const char* entry : family.entries) {
+            int error = 0;
+            if (entry && setupterm(entry, STDOUT_FILENO, &error) == OK) {
+                del_curterm(cur_term);
+                return entry;
+            }
+        }
+    }
+    return "";
 }
 
 void restoreAtExit() { leave(); }
@@ -91,17 +168,28 @@ void installSafetyNet() {
 
 std::string unusableReason() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return "standard input and output must be a terminal";
+        return "needs a colour terminal (standard input and output must be a terminal)";
     const char* term = std::getenv("TERM");
     std::string name = term && *term ? term : "(unset)";
+    terminalType = term && *term ? term : "";
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
-        return "the terminal type TERM=" + name + " is not known";
+    if (terminalType.empty() || setupterm(terminalType.c_str(), STDOUT_FILENO, &error) != OK) {
+        terminalType = familyEntry(terminalType);
+        if (terminalType.empty() || setupterm(terminalType.c_str(), STDOUT_FILENO, &error) != OK)
+            return "the terminal type TERM=" + name + " is unknown";
+    }
     int colours = tigetnum("colors");
     int pairs = tigetnum("pairs");
     del_curterm(cur_term);
-    if (colours < 8 || pairs < 64) return "TERM=" + name + " has no colours";
+    if (colours < 8 || pairs < 64)
+        return "needs a colour terminal (TERM=" + name + " has no colours)";
     return "";
+}
+
+bool utf8() { return glyphsInUtf8; }
+
+void restoreSizeOnLeave(int height, int width, int grownHeight, int grownWidth) {
+    oldSize = {true, height, width, grownHeight, grownWidth};
 }
 
 bool enter(std::string& whyNot) {
@@ -110,15 +198,15 @@ bool enter(std::string& whyNot) {
         whyNot = "cannot read the terminal's settings";
         return false;
     }
-    useUtf8();
+    chooseGlyphs();
     savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     hideStderr();
-    screen = newterm(nullptr, stdout, stdin);
+    screen = newterm(terminalType.empty() ? nullptr : terminalType.c_str(), stdout, stdin);
     if (screen == nullptr) {
         showStderr();
         close(savedStderr);
         savedStderr = -1;
-        whyNot = "curses cannot use this terminal";
+        whyNot = "needs a colour terminal (curses cannot use this terminal)";
         return false;
     }
     set_term(screen);
@@ -138,7 +226,11 @@ bool enter(std::string& whyNot) {
 void leave() {
     if (!inGameMode) return;
     inGameMode = false;
-    if (!suspended) giveBack();
+    if (!suspended) {
+        giveBack();
+        giveSizeBack();
+        std::fflush(stdout);
+    }
     if (screen) {
         delscreen(screen);
         screen = nullptr;

@@ -7,9 +7,20 @@
 
 namespace crawlie::game_mode {
 
-// Why this terminal cannot show the game ("" when it can): standard input
-// and output must be a terminal whose type curses knows, with colours.
+// Why this terminal cannot show the game ("" when it can), as a sentence
+// for the player: standard input and output must be a terminal whose type
+// curses knows, with colours. An unknown type of a known family (xterm-*,
+// screen-*, tmux-*, rxvt-*) is played with that family's common entry.
 std::string unusableReason();
+
+// Whether the glyphs go out as UTF-8: unless the locale names another
+// character set, where they are ASCII and the terminal's line drawing.
+bool utf8();
+
+// The terminal was asked to grow from `height` x `width` (in rows and
+// columns) to the size given; if it still has that size on the way out,
+// it is asked back to the old one.
+void restoreSizeOnLeave(int height, int width, int grownHeight, int grownWidth);
 
 // Enters game mode. False (with the reason) if curses would not start.
 bool enter(std::string& whyNot);

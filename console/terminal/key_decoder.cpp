@@ -1,5 +1,6 @@
 // The keyboard's byte sequences: ECMA-48 control sequences (ESC [ ...),
-// the keypad's ESC O forms, and plain characters.
+// the keypad's ESC O forms, rxvt's and st's own forms, Alt as an ESC
+// before a key, and plain characters.
 #include "console/terminal/key_decoder.h"
 
 #include <optional>
@@ -32,49 +33,90 @@ std::optional<std::vector<int>> numbers(const std::string& params) {
 }
 
 // Cursor and editing keys by their final letter (ESC [ A and ESC O A alike).
-std::optional<std::string> letterKey(unsigned char final) {
+int letterScan(unsigned char final) {
     switch (final) {
         case 'A':
-            return extendedKey(scan::kUp);
+            return scan::kUp;
         case 'B':
-            return extendedKey(scan::kDown);
+            return scan::kDown;
         case 'C':
-            return extendedKey(scan::kRight);
+            return scan::kRight;
         case 'D':
-            return extendedKey(scan::kLeft);
+            return scan::kLeft;
         case 'H':
-            return extendedKey(scan::kHome);
+            return scan::kHome;
         case 'F':
-            return extendedKey(scan::kEnd);
+            return scan::kEnd;
         default:
-            return std::nullopt;  // E and G (keypad 5) and the rest
+            return 0;  // E and G (keypad 5) and the rest
     }
 }
 
 // ESC [ n ~ forms of the editing block and the keypad with Num Lock off.
-std::optional<std::string> tildeKey(int n) {
+int tildeScan(int n) {
     switch (n) {
         case 1:
         case 7:
-            return extendedKey(scan::kHome);
+            return scan::kHome;
         case 2:
-            return extendedKey(scan::kInsert);
+            return scan::kInsert;
         case 3:
-            return extendedKey(scan::kDelete);
+            return scan::kDelete;
         case 4:
         case 8:
-            return extendedKey(scan::kEnd);
+            return scan::kEnd;
         case 5:
-            return extendedKey(scan::kPageUp);
+            return scan::kPageUp;
         case 6:
-            return extendedKey(scan::kPageDown);
+            return scan::kPageDown;
         default:
-            return std::nullopt;  // function keys
+            return 0;  // function keys
     }
 }
 
+// The PC's Ctrl with a grey key: codes of their own.
+int ctrlScan(int plain) {
+    switch (plain) {
+        case scan::kHome:
+            return 119;
+        case scan::kUp:
+            return 141;
+        case scan::kPageUp:
+            return 132;
+        case scan::kLeft:
+            return 115;
+        case scan::kRight:
+            return 116;
+        case scan::kEnd:
+            return 117;
+        case scan::kDown:
+            return 145;
+        case scan::kPageDown:
+            return 118;
+        case scan::kInsert:
+            return 146;
+        case scan::kDelete:
+            return 147;
+        default:
+            return plain;
+    }
+}
+
+bool isGreyKey(int code) { return code >= scan::kHome && code <= scan::kDelete; }
+
+// A grey key with an xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4,
+// Meta 8). Alt or Meta give the PC's Alt code; Shift and Ctrl its Ctrl
+// code, for the PC has no codes of its own for Shift with these keys.
+std::string modifiedKey(int plain, int modifier) {
+    if (plain == 0) return "";
+    int bits = modifier - 1;
+    if (bits <= 0) return extendedKey(plain);
+    if (bits & (2 | 8)) return extendedKey(plain + scan::kAltGreyKey);
+    return extendedKey(ctrlScan(plain));
+}
+
 // The keypad in application mode, Num Lock on: ESC O p is 0 and so on.
-std::optional<std::string> applicationKeypadKey(unsigned char final) {
+std::string applicationKeypadKey(unsigned char final) {
     if (final >= 'p' && final <= 'y') return std::string(1, static_cast<char>('0' + final - 'p'));
     switch (final) {
         case 'n':
@@ -92,49 +134,104 @@ std::optional<std::string> applicationKeypadKey(unsigned char final) {
         case 'X':
             return "=";
         default:
-            return std::nullopt;
+            return "";
     }
+}
+
+// The PC's Alt code of a character key (US layout: Alt+! is Alt+1), 0 if none.
+int altScan(unsigned char c) {
+    static constexpr std::string_view kRows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static constexpr int kRowStart[] = {16, 30, 43};
+    static constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
+    static constexpr std::string_view kUnshifted = "1234567890-=[];'`\\,./";
+    if (c >= 1 && c <= 26 && c != 8 && c != 9 && c != 10 && c != 13) c = 'a' + c - 1;
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    if (auto at = kShifted.find(static_cast<char>(c)); at != std::string_view::npos)
+        c = kUnshifted[at];
+    if (c >= '1' && c <= '9') return 120 + (c - '1');
+    switch (c) {
+        case '0':
+            return 129;
+        case '-':
+            return 130;
+        case '=':
+            return 131;
+        case ' ':
+            return scan::kAltSpace;
+        case '\r':
+        case '\n':
+            return scan::kAltEnter;
+        case '\t':
+            return scan::kAltTab;
+        case 0x7f:
+        case 0x08:
+            return scan::kAltBackspace;
+        default:
+            break;
+    }
+    for (int row = 0; row < 3; ++row)
+        if (auto at = kRows[row].find(static_cast<char>(c)); at != std::string_view::npos)
+            return kRowStart[row] + static_cast<int>(at);
+    return 0;
+}
+
+// Alt held with a key already decoded: an extended key of its own, or none.
+std::string withAlt(const std::string& key) {
+    if (key.size() == 2 && key[0] == '\0') {
+        int code = static_cast<unsigned char>(key[1]);
+        return isGreyKey(code) ? extendedKey(code + scan::kAltGreyKey) : key;
+    }
+    if (key == "\x1b") return extendedKey(scan::kAltEsc);
+    int code = key.size() == 1 ? altScan(static_cast<unsigned char>(key[0])) : 0;
+    return code ? extendedKey(code) : "";
 }
 
 }  // namespace
 
-void KeyDecoder::reset() {
-    state_ = State::ground;
-    params_.clear();
-    skip_ = 0;
+KeyDecoder::KeyDecoder(const std::vector<KeyString>& entryKeys) {
+    for (const auto& k : entryKeys)
+        if (k.bytes.size() >= 2 && k.bytes[0] == '\x1b') entryKeys_[k.bytes] = k.key;
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& keys) {
-    for (unsigned char b : bytes) {
+void KeyDecoder::reset() {
+    state_ = State::ground;
+    alt_ = escAlone_ = false;
+    sequence_.clear();
+    params_.clear();
+}
+
+bool KeyDecoder::waitingForMore() const {
+    return state_ == State::escape ||
+           ((state_ == State::csi || state_ == State::ss3) && sequence_.size() == 2);
+}
+
+void KeyDecoder::feed(std::string_view read, std::vector<std::string>& keys) {
+    if (state_ == State::escape) escAlone_ = true;  // the last read ended on it
+    for (unsigned char b : read) {
+        if (state_ != State::ground && sequence_.size() < kMaxParams + 4)
+            sequence_ += static_cast<char>(b);
         switch (state_) {
             case State::ground:
                 ground(b, keys);
                 break;
             case State::escape:
-                if (b == '[' || b == 'O') {
-                    state_ = b == '[' ? State::csi : State::ss3;
-                    params_.clear();
-                } else if (b == kEsc) {
-                    keys.push_back("\x1b");  // Esc pressed twice
-                } else {
-                    // Esc followed by a key (what Alt+key sends): both count.
-                    keys.push_back("\x1b");
-                    state_ = State::ground;
-                    ground(b, keys);
-                }
+                escape(b, keys);
                 break;
             case State::csi:
             case State::ss3:
-                if (isParamOrIntermediate(b)) {
+                if (b == '$' && state_ == State::csi && !params_.empty() && numbers(params_)) {
+                    finish(csiKey(b), keys);  // rxvt's Shift: ESC [ 2 $
+                } else if (isParamOrIntermediate(b)) {
                     if (params_.size() < kMaxParams)
                         params_ += static_cast<char>(b);
                     else
                         params_ = "?";  // too long to be a key: dropped at its end
                 } else if (isFinal(b)) {
-                    if (state_ == State::csi)
-                        finishCsi(b, keys);
-                    else
-                        finishSs3(b, keys);
+                    if (state_ == State::csi && params_.empty() && b == '[') {
+                        state_ = State::console;  // console function keys: ESC [ [ A
+                    } else {
+                        finish(state_ == State::csi ? csiKey(b) : ss3Key(b), keys);
+                    }
                 } else {
                     // A control or non-ASCII byte cannot be inside a sequence:
                     // the broken sequence is dropped and the byte read as itself.
@@ -142,23 +239,37 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& keys) {
                     ground(b, keys);
                 }
                 break;
-            case State::skip:
-                if (--skip_ <= 0) state_ = State::ground;
+            case State::console:
+                finish("", keys);
                 break;
         }
     }
 }
 
-void KeyDecoder::flush(std::vector<std::string>& keys) {
+void KeyDecoder::elapsed(std::int64_t sinceLastRead, std::vector<std::string>& keys) {
+    if (sinceLastRead < kEscapeWait || !waitingForMore()) return;
     if (state_ == State::escape) {
-        keys.push_back("\x1b");
+        keys.push_back(alt_ ? extendedKey(scan::kAltEsc) : "\x1b");
         state_ = State::ground;
+        return;
+    }
+    // ESC [ or ESC O and nothing more: Alt with that key when they came
+    // together, else the Esc key and the key after it.
+    std::string after(1, sequence_[1]);
+    state_ = State::ground;
+    if (escAlone_) {
+        keys.push_back(alt_ ? extendedKey(scan::kAltEsc) : "\x1b");
+        keys.push_back(after);
+    } else if (std::string key = withAlt(after); !key.empty()) {
+        keys.push_back(key);
     }
 }
 
 void KeyDecoder::ground(unsigned char b, std::vector<std::string>& keys) {
     if (b == kEsc) {
         state_ = State::escape;
+        alt_ = escAlone_ = false;
+        sequence_ = "\x1b";
     } else if (b == '\r' || b == '\n') {
         keys.push_back("\r");
     } else if (b == 0x7f || b == 0x08) {
@@ -170,37 +281,94 @@ void KeyDecoder::ground(unsigned char b, std::vector<std::string>& keys) {
     // Code 0 and every byte of a non-ASCII (UTF-8) character: no key.
 }
 
-void KeyDecoder::finishCsi(unsigned char final, std::vector<std::string>& keys) {
+void KeyDecoder::escape(unsigned char b, std::vector<std::string>& keys) {
+    if (b == '[' || b == 'O') {
+        state_ = b == '[' ? State::csi : State::ss3;
+        params_.clear();
+        return;
+    }
+    if (escAlone_) {
+        // The ESC came in a read of its own: the Esc key, then this byte anew.
+        keys.push_back(alt_ ? extendedKey(scan::kAltEsc) : "\x1b");
+        state_ = State::ground;
+        ground(b, keys);
+        return;
+    }
+    if (b == kEsc && !alt_) {
+        alt_ = true;  // ESC ESC: Alt with Esc, or with a sequence to come
+        sequence_ = "\x1b";
+        return;
+    }
+    if (alt_) {
+        keys.push_back(extendedKey(scan::kAltEsc));
+        state_ = State::ground;
+        ground(b, keys);
+        return;
+    }
+    // ESC and a key in one read: Alt held with the key.
     state_ = State::ground;
-    if (params_.empty() && final == '[') {
-        state_ = State::skip;  // console function keys: ESC [ [ A
-        skip_ = 1;
-        return;
-    }
-    if (params_.empty() && final == 'M') {
-        state_ = State::skip;  // old-style mouse report: three raw bytes follow
-        skip_ = 3;
-        return;
-    }
-    auto n = numbers(params_);
-    if (!n || n->size() > 2) return;
-    std::optional<std::string> key;
-    if (final == '~') {
-        key = tildeKey((*n)[0]);
-    } else if (params_.empty() || ((*n)[0] == 1 && n->size() == 2)) {
-        // ESC [ A, or with a Shift/Ctrl/Alt modifier ESC [ 1 ; 5 A: the same key.
-        key = letterKey(final);
-    }
-    if (key) keys.push_back(*key);
+    std::string key = withAlt(std::string(1, static_cast<char>(b)));
+    if (auto entry = entryKeys_.find(sequence_); entry != entryKeys_.end()) key = entry->second;
+    if (!key.empty()) keys.push_back(key);
 }
 
-void KeyDecoder::finishSs3(unsigned char final, std::vector<std::string>& keys) {
+// A sequence has ended: the entry's own meaning comes first, then Alt.
+void KeyDecoder::finish(const std::string& builtIn, std::vector<std::string>& keys) {
     state_ = State::ground;
+    std::string key = builtIn;
+    if (auto entry = entryKeys_.find(std::string_view(sequence_)); entry != entryKeys_.end())
+        key = entry->second;
+    if (alt_ && !key.empty()) key = withAlt(key);
+    if (!key.empty()) keys.push_back(key);
+}
+
+std::string KeyDecoder::csiKey(unsigned char final) const {
     auto n = numbers(params_);
-    if (!n || n->size() > 1) return;  // only a bare modifier digit is allowed
-    std::optional<std::string> key = letterKey(final);
-    if (!key) key = applicationKeypadKey(final);
-    if (key) keys.push_back(*key);
+    if (!n || n->size() > 2) return "";
+    int first = (*n)[0];
+    int modifier = n->size() == 2 ? (*n)[1] : 1;
+    bool bare = params_.empty();
+    switch (final) {
+        case '~':
+            return modifiedKey(tildeScan(first), modifier);
+        case '$':  // rxvt: Shift, Ctrl, Ctrl+Shift in place of the ~
+            return n->size() == 1 ? modifiedKey(tildeScan(first), 2) : "";
+        case '^':
+            return n->size() == 1 && !bare ? modifiedKey(tildeScan(first), 5) : "";
+        case '@':
+            return n->size() == 1 && !bare ? modifiedKey(tildeScan(first), 6) : "";
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':  // rxvt's Shift+arrows
+            return bare ? modifiedKey(letterScan(final - 'a' + 'A'), 2) : "";
+        case 'h':  // st without keypad mode: Insert is ESC [ 4 h, Shift+Insert ESC [ 4 l
+        case 'l':
+            return params_ == "4" ? modifiedKey(scan::kInsert, final == 'h' ? 1 : 2) : "";
+        case 'P':  // st: Delete, Ctrl+Insert, Ctrl+Delete, Shift+Delete
+            return bare ? extendedKey(scan::kDelete) : "";
+        case 'L':
+            return bare ? modifiedKey(scan::kInsert, 5) : "";
+        case 'M':
+            return bare ? modifiedKey(scan::kDelete, 5) : "";
+        case 'K':
+            return params_ == "2" ? modifiedKey(scan::kDelete, 2) : "";
+        default:
+            break;
+    }
+    // ESC [ A, or with a modifier ESC [ 1 ; 5 A.
+    if (bare || (first == 1 && n->size() == 2)) return modifiedKey(letterScan(final), modifier);
+    return "";
+}
+
+std::string KeyDecoder::ss3Key(unsigned char final) const {
+    auto n = numbers(params_);
+    if (!n || n->size() > 1) return "";  // only a bare modifier digit is allowed
+    int modifier = params_.empty() ? 1 : (*n)[0];
+    if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
+        return params_.empty() ? modifiedKey(letterScan(final - 'a' + 'A'), 5) : "";
+    if (int code = letterScan(final)) return modifiedKey(code, modifier);
+    return applicationKeypadKey(final);
 }
 
 }  // namespace crawlie

@@ -3,6 +3,8 @@
 // and the keypad. Sequences the game has no key for are swallowed whole.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,43 +13,68 @@ namespace crawlie {
 
 // Scan codes of the extended keys, as the game compares them.
 namespace scan {
-constexpr char kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-               kPageDown = 81, kInsert = 82, kDelete = 83;
-}
+constexpr int kAltEsc = 1, kAltBackspace = 14, kAltEnter = 28, kAltSpace = 57, kHome = 71, kUp = 72,
+              kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81,
+              kInsert = 82, kDelete = 83, kAltTab = 165;
+// Alt with a grey key (an arrow, Ins, Del, Home, End, PgUp, PgDn) adds this.
+constexpr int kAltGreyKey = 80;
+}  // namespace scan
 
 // The key text of an extended key: code 0 followed by its scan code.
-inline std::string extendedKey(char scanCode) { return std::string{'\0', scanCode}; }
+inline std::string extendedKey(int scanCode) {
+    return std::string{'\0', static_cast<char>(scanCode)};
+}
+
+// A byte string that the terminal's own entry names for a key, and the key
+// text it stands for.
+struct KeyString {
+    std::string bytes;
+    std::string key;
+};
 
 class KeyDecoder {
   public:
-    // Decodes the next bytes read from the terminal, appending whole keys to
-    // `keys`. A sequence cut off at the end stays pending for the next call.
-    void feed(std::string_view bytes, std::vector<std::string>& keys);
+    // How long a read that ends in a lone ESC waits for the rest of a
+    // sequence before the ESC counts as the Esc key, in microseconds. Only
+    // the title and the prompts care for Esc; there 50 ms go unnoticed.
+    static constexpr std::int64_t kEscapeWait = 50000;
 
-    // Nothing more is waiting to be read: an Esc still pending was the Esc
-    // key on its own (a terminal sends a sequence in one piece), so it is
-    // emitted now, with no escape delay. A longer partial sequence stays.
-    void flush(std::vector<std::string>& keys);
+    KeyDecoder() = default;
+    // `entryKeys` come before the built-in sequences.
+    explicit KeyDecoder(const std::vector<KeyString>& entryKeys);
 
-    // feed then flush: one whole read chunk.
-    void decodeChunk(std::string_view bytes, std::vector<std::string>& keys) {
-        feed(bytes, keys);
-        flush(keys);
-    }
+    // The bytes of one read, appending whole keys to `keys`. ESC and a key
+    // in the same read are Alt and that key. A sequence cut off at the end
+    // stays pending for the next read.
+    void feed(std::string_view read, std::vector<std::string>& keys);
+
+    // Nothing has come for `sinceLastRead` microseconds: once that is
+    // kEscapeWait, an ESC still waiting is the Esc key (ESC [ and ESC O are
+    // Alt+[ and Alt+O).
+    void elapsed(std::int64_t sinceLastRead, std::vector<std::string>& keys);
+
+    // Whether what is pending could be a key of its own, to be given out by
+    // elapsed() once kEscapeWait has passed.
+    bool waitingForMore() const;
 
     // Forgets any partial sequence (the terminal was away).
     void reset();
 
   private:
-    enum class State { ground, escape, csi, ss3, skip };
+    enum class State { ground, escape, csi, ss3, console };
 
     void ground(unsigned char byte, std::vector<std::string>& keys);
-    void finishCsi(unsigned char final, std::vector<std::string>& keys);
-    void finishSs3(unsigned char final, std::vector<std::string>& keys);
+    void escape(unsigned char byte, std::vector<std::string>& keys);
+    void finish(const std::string& key, std::vector<std::string>& keys);
+    std::string csiKey(unsigned char final) const;
+    std::string ss3Key(unsigned char final) const;
 
+    std::map<std::string, std::string, std::less<>> entryKeys_;
     State state_ = State::ground;
-    std::string params_;  // parameter and intermediate bytes of a sequence
-    int skip_ = 0;        // raw bytes still to swallow (old-style mouse report)
+    bool alt_ = false;       // an ESC came before the sequence in the same read
+    bool escAlone_ = false;  // the sequence's ESC ended a read
+    std::string sequence_;   // the sequence's bytes from its own ESC
+    std::string params_;     // its parameter and intermediate bytes
 };
 
 }  // namespace crawlie

@@ -15,6 +15,7 @@
 
 #include "console/cp437.h"
 #include "console/terminal/cell_style.h"
+#include "console/terminal/entry_keys.h"
 #include "console/terminal/game_mode.h"
 #include "console/terminal/signal_pipe.h"
 
@@ -45,12 +46,17 @@ TerminalBackend::~TerminalBackend() {
 }
 
 TerminalBackend::TerminalBackend(ToneOutput* speaker)
-    : speaker_(speaker), alarm_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
+    : speaker_(speaker),
+      alarm_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+      decoder_(entryKeyStrings()),
+      writer_(terminalColourDepth(), game_mode::utf8()),
+      depth_(terminalColourDepth()),
+      cursorHides_(terminalHidesCursor()) {
     refresh();  // curses takes the terminal over (its own screen, cleared)
-    terminalColours_ = COLORS >= 16 ? 16 : 8;
     init_pair(kNoticePair, COLOR_WHITE, COLOR_BLACK);
     bkgdset(' ' | COLOR_PAIR(kNoticePair));
     fitToTerminal();
+    if (tooSmall_) askToGrow();
 }
 
 Micros TerminalBackend::now() { return monotonicMicros(); }
@@ -97,17 +103,17 @@ void TerminalBackend::handleSignals() {
     if (p.resized) fitToTerminal();
 }
 
-// Every byte waiting now, then the decoder's end of chunk: an Esc with
-// nothing behind it is the Esc key at once.
+// Every byte waiting now, as one read; with nothing new, the time since
+// the last read, which gives out an Esc that has waited long enough.
 void TerminalBackend::readKeys() {
-    std::vector<std::string> got;
+    std::string bytes;
     for (;;) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
         if (poll(&in, 1, 0) <= 0 || in.revents == 0) break;
         char buffer[256];
         ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n > 0) {
-            decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), got);
+            bytes.append(buffer, static_cast<std::size_t>(n));
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         } else {
@@ -115,8 +121,20 @@ void TerminalBackend::readKeys() {
             break;
         }
     }
-    decoder_.flush(got);
-    if (tooSmall_ || interruption_ == Interruption::breakKey) return;  // nobody saw the game
+    std::vector<std::string> got;
+    if (!bytes.empty()) {
+        lastRead_ = now();
+        decoder_.feed(bytes, got);
+    } else if (decoder_.waitingForMore()) {
+        decoder_.elapsed(now() - lastRead_, got);
+    }
+    if (interruption_ == Interruption::breakKey) return;
+    if (tooSmall_) {
+        // Nobody sees the game: its keys are not kept, but Esc or Q leave.
+        for (const auto& key : got)
+            if (key == "\x1b" || key == "q" || key == "Q") throw LeftAtSizeNotice{sizeNotice()};
+        return;
+    }
     for (auto& key : got)
         if (keys_.size() < kTypeAhead) keys_.push_back(std::move(key));
 }
@@ -135,27 +153,36 @@ void TerminalBackend::sleepUntil(Micros when) { wait(when, false); }
 void TerminalBackend::awaitInput() { wait(std::nullopt, true); }
 
 // Sleeps in poll on the terminal and the signal pipe. While the window is
-// too small the game is held here, past any deadline, until it fits.
+// too small the game is held here, past any deadline, until it fits. An
+// Esc waiting for the rest of a sequence wakes the wait when its time is up.
 void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
     for (;;) {
         handleSignals();
         if (interruption_ != Interruption::none) return;
+        readKeys();
         if (!tooSmall_) {
             if (untilKey && !keys_.empty()) return;
             if (deadline && now() >= *deadline) return;
+        }
+        std::optional<Micros> wake;
+        if (deadline && !tooSmall_) wake = *deadline;
+        if (decoder_.waitingForMore()) {
+            Micros escapeDue = lastRead_ + KeyDecoder::kEscapeWait;
+            wake = wake ? std::min(*wake, escapeDue) : escapeDue;
         }
         // A poll's own timeout may run late by a thousandth of its length
         // (2.5 ms on a level's start pause); the alarm clock rings on time.
         timespec timeout{};
         timespec* limit = nullptr;
         bool alarmSet = false;
-        if (deadline && !tooSmall_) {
+        if (wake) {
             itimerspec at{};
-            at.it_value.tv_sec = static_cast<time_t>(*deadline / 1000000);
-            at.it_value.tv_nsec = static_cast<long>(*deadline % 1000000) * 1000;
+            at.it_value.tv_sec = static_cast<time_t>(*wake / 1000000);
+            at.it_value.tv_nsec = static_cast<long>(*wake % 1000000) * 1000;
+            if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0) at.it_value.tv_nsec = 1;
             alarmSet = alarm_ >= 0 && timerfd_settime(alarm_, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
             if (!alarmSet) {
-                Micros left = std::max<Micros>(*deadline - now(), 0);
+                Micros left = std::max<Micros>(*wake - now(), 0);
                 timeout.tv_sec = static_cast<time_t>(left / 1000000);
                 timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
                 limit = &timeout;
@@ -165,7 +192,6 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
                          {signals::wakeFd(), POLLIN, 0},
                          {alarmSet ? alarm_ : -1, POLLIN, 0}};
         int ready = ppoll(fds, 3, limit, nullptr);
-        if (ready > 0 && fds[0].revents != 0) readKeys();
         if (ready > 0 && fds[2].revents != 0) {
             std::uint64_t rings;
             [[maybe_unused]] auto n = read(alarm_, &rings, sizeof rings);
@@ -192,7 +218,14 @@ void TerminalBackend::drawChanges() {
             if (!looksTheSame(wanted_.at(row, column), onTerminal_.at(row, column)))
                 drawCell(row, column, wanted_.at(row, column));
     onTerminal_ = wanted_;
+    parkCursor();
     if (!writer_.flush()) interrupt(Interruption::hangup);
+}
+
+// Where the cursor cannot be hidden it waits in column 40, which the game
+// keeps blank, rather than trail the worm.
+void TerminalBackend::parkCursor() {
+    if (!cursorHides_) writer_.parkCursor(top_, left_ + (kColumns - 1) * cellWidth_);
 }
 
 // The terminal's size now; the layout and a full redraw (or the
@@ -220,7 +253,7 @@ void TerminalBackend::fitToTerminal() {
 // painted black, then every cell of the screen, so nothing flashes blank.
 void TerminalBackend::redrawAll() {
     writer_.forget();
-    CellColours black = cellColours(attributeOf(7, 0), terminalColours_);
+    CellColours black = cellColours(attributeOf(7, 0), depth_);
     int right = left_ + kColumns * cellWidth_;
     for (int y = 0; y < lines_; ++y)
         for (int x = 0; x < columns_; ++x) {
@@ -233,11 +266,13 @@ void TerminalBackend::redrawAll() {
             drawCell(row, column, wanted_.at(row, column));
     onTerminal_ = wanted_;
     drawn_ = true;
+    parkCursor();
     if (!writer_.flush()) interrupt(Interruption::hangup);
 }
 
 void TerminalBackend::drawCell(int row, int column, Cell cell) {
-    CellColours colours = cellColours(cell.attribute, terminalColours_);
+    CellColours colours = cellColours(cell.attribute, depth_);
+    std::optional<CellColours> solid = solidColours(cell.attribute, depth_);
     WideGlyph glyph =
         cellWidth_ == 2 ? wideGlyph(cell.glyph) : WideGlyph{cp437ToUnicode(cell.glyph), U' '};
     bool invisible = colours.foreground == colours.background && !colours.bold;
@@ -247,16 +282,36 @@ void TerminalBackend::drawCell(int row, int column, Cell cell) {
     for (int part = 0; part < cellWidth_; ++part) {
         // Where writing the last cell would scroll the terminal, it stays as it is.
         if (writer_.lastCellScrolls() && y == lines_ - 1 && x + part == columns_ - 1) continue;
+        if (shown[part] == U'█' && solid) {
+            writer_.put(y, x + part, *solid, true, U' ');
+            continue;
+        }
         bool blank = invisible || isBlank(shown[part]);
         writer_.put(y, x + part, colours, blank, shown[part]);
     }
 }
 
+std::string TerminalBackend::sizeNotice() const {
+    return "needs a 40 x 25 terminal; this one is " + std::to_string(columns_) + " x " +
+           std::to_string(lines_) + ": make the window at least 40 x 25";
+}
+
+// Short only of rows (80 x 24 is most terminals' first size) or only of
+// columns: the terminal is asked once to grow, which many do and the rest
+// ignore. The old size comes back on the way out if it grew.
+void TerminalBackend::askToGrow() {
+    if (askedToGrow_ || (lines_ < kRows && columns_ < kColumns)) return;
+    askedToGrow_ = true;
+    int rows = std::max(lines_, kRows), columns = std::max(columns_, kColumns);
+    std::string ask = "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+    if (write(STDOUT_FILENO, ask.data(), ask.size()) == static_cast<ssize_t>(ask.size()))
+        game_mode::restoreSizeOnLeave(lines_, columns_, rows, columns);
+}
+
 void TerminalBackend::drawTooSmall() {
     clearok(curscr, TRUE);
     erase();
-    std::string message = "Crawlie needs a 40 x 25 terminal; this one is " +
-                          std::to_string(columns_) + " x " + std::to_string(lines_) + ".";
+    std::string message = "Crawlie " + sizeNotice() + ", or press Esc or Q to leave.";
     // Wrapped at spaces to whatever width there is.
     std::vector<std::string> lines{""};
     std::size_t start = 0;

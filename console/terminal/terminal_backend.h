@@ -15,6 +15,12 @@
 
 namespace crawlie {
 
+// The player pressed Esc or Q at the size notice: the program ends with
+// the notice's text.
+struct LeftAtSizeNotice {
+    std::string notice;
+};
+
 // Constructed in game mode (inside runInTerminal); `speaker` may be null.
 class TerminalBackend final : public ConsoleBackend {
   public:
@@ -42,10 +48,14 @@ class TerminalBackend final : public ConsoleBackend {
     void drawChanges();
     void drawCell(int row, int column, Cell cell);
     void drawTooSmall();
+    std::string sizeNotice() const;
+    void askToGrow();
+    void parkCursor();
 
     ToneOutput* speaker_;
     int alarm_;  // a timer that wakes the waits at their deadline
     KeyDecoder decoder_;
+    Micros lastRead_ = 0;  // when the terminal last sent bytes
     CellWriter writer_;
     std::deque<std::string> keys_;
     Interruption interruption_ = Interruption::none;
@@ -57,7 +67,9 @@ class TerminalBackend final : public ConsoleBackend {
     int lines_ = 0, columns_ = 0;  // the terminal's size
     int top_ = 0, left_ = 0;       // where screen row 1, column 1 lands
     int cellWidth_ = 1;            // terminal columns per screen cell
-    int terminalColours_ = 8;      // 8, or 16 with bright colours of their own
+    ColourDepth depth_;
+    bool cursorHides_;  // else it is parked in the blank column 40
+    bool askedToGrow_ = false;
 };
 
 }  // namespace crawlie

@@ -14,7 +14,7 @@ namespace crawlie {
 namespace {
 
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "crawlie: needs a colour terminal (%s)\n", why.c_str());
+    std::fprintf(stderr, "crawlie: %s\n", why.c_str());
     return 1;
 }
 
@@ -53,6 +53,9 @@ int runInTerminal(ToneOutput* speaker, const std::function<void(ConsoleBackend&)
                 status = 1, notice = "crawlie: interrupted";
                 break;
         }
+    } catch (const LeftAtSizeNotice& left) {
+        status = 1;
+        notice = "crawlie: " + left.notice;
     } catch (const std::exception& failure) {
         status = 1;
         notice = std::string("crawlie: ") + failure.what();

@@ -1,7 +1,7 @@
 // The key decoder on long random typing: known keys in their terminal
 // encodings mixed with sequences the game has no key for (function keys,
-// mouse and terminal reports), read back in random pieces. The decoder must
-// give exactly the keys typed, in order, and nothing else.
+// terminal reports), read back in random pieces. The decoder must give
+// exactly the keys typed, in order, and nothing else.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -28,13 +28,38 @@ std::vector<Typed> knownKeys() {
     for (auto [final, code] : letters) {
         keys.push_back({std::string("\x1b[") + final, extendedKey(code)});
         keys.push_back({std::string("\x1bO") + final, extendedKey(code)});
-        keys.push_back({std::string("\x1b[1;5") + final, extendedKey(code)});
+        keys.push_back({std::string("\x1b[1;3") + final, extendedKey(code + scan::kAltGreyKey)});
+        keys.push_back({std::string("\x1b\x1b[") + final, extendedKey(code + scan::kAltGreyKey)});
     }
-    const std::pair<const char*, char> tildes[] = {
-        {"\x1b[2~", scan::kInsert},   {"\x1b[3~", scan::kDelete}, {"\x1b[3;5~", scan::kDelete},
-        {"\x1b[1~", scan::kHome},     {"\x1b[4~", scan::kEnd},    {"\x1b[5~", scan::kPageUp},
-        {"\x1b[6~", scan::kPageDown}, {"\x1b[7~", scan::kHome},   {"\x1b[8~", scan::kEnd}};
-    for (auto [bytes, code] : tildes) keys.push_back({bytes, extendedKey(code)});
+    const std::pair<const char*, int> extended[] = {{"\x1b[2~", scan::kInsert},
+                                                    {"\x1b[3~", scan::kDelete},
+                                                    {"\x1b[1~", scan::kHome},
+                                                    {"\x1b[4~", scan::kEnd},
+                                                    {"\x1b[5~", scan::kPageUp},
+                                                    {"\x1b[6~", scan::kPageDown},
+                                                    {"\x1b[7~", scan::kHome},
+                                                    {"\x1b[8~", scan::kEnd},
+                                                    {"\x1b[4h", scan::kInsert},
+                                                    {"\x1b[P", scan::kDelete},
+                                                    {"\x1b[3;5~", 147},
+                                                    {"\x1b[1;5A", 141},
+                                                    {"\x1b[1;2D", 115},
+                                                    {"\x1b[2$", 146},
+                                                    {"\x1b[3^", 147},
+                                                    {"\x1b[3@", 147},
+                                                    {"\x1b[a", 141},
+                                                    {"\x1bOc", 116},
+                                                    {"\x1b[M", 147},
+                                                    {"\x1b[L", 146},
+                                                    {"\x1b[2K", 147},
+                                                    {"\x1bh", 35},
+                                                    {"\x1b"
+                                                     "8",
+                                                     127},
+                                                    {"\x1b ", scan::kAltSpace},
+                                                    {"\x1b\x1b", scan::kAltEsc},
+                                                    {"\x1b\r", scan::kAltEnter}};
+    for (auto [bytes, code] : extended) keys.push_back({bytes, extendedKey(code)});
     for (char digit = '0'; digit <= '9'; ++digit) {
         keys.push_back({std::string(1, digit), std::string(1, digit)});
         keys.push_back(
@@ -61,7 +86,7 @@ const char* const kDropped[] = {"\x1b[15~",        "\x1b[17~",
                                 "\x1b[12;40R",     "\x1b[?1;2c",
                                 "\x1b[1;2;3x",     "\x1b[>0;276;0c",
                                 "\x1bOz",          "\x1bOE",
-                                "\x1bOa",          "\x1b[E",
+                                "\x1b[23$",        "\x1b[E",
                                 "\x1b[G",          "\x1b[I",
                                 "\x1b[O",          "\x1b[<0;12;7M",
                                 "\x1b[<35;80;24m", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12A",
@@ -85,41 +110,31 @@ TEST(KeyDecoderFuzz, KnownKeysAmongDroppedSequencesInRandomReads) {
     std::mt19937 random(1986);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     for (int round = 0; round < 3000; ++round) {
-        // The typing: bytes, where a read may end after each byte, and the keys.
+        // The typing: bytes, where a read may end after each byte, and the
+        // keys. A read never ends between an ESC and the key it makes Alt;
+        // the Esc key ends its read, and the wait for more runs out.
         std::string bytes;
-        std::vector<bool> mayEndAfter;   // never after an ESC that starts a sequence
-        std::vector<bool> mustEndAfter;  // after the Esc key, unless an ESC follows
+        std::vector<bool> mayEndAfter;
+        std::vector<bool> escKeyEnds;
         Keys sent;
-        auto append = [&](const std::string& b) {
-            for (char c : b) {
-                bytes += c;
-                mayEndAfter.push_back(c != '\x1b');
-                mustEndAfter.push_back(false);
-            }
-        };
         int tokens = 1 + static_cast<int>(pick(30));
-        bool escPending = false;  // the Esc key just typed, waiting for its end of read
         for (int t = 0; t < tokens; ++t) {
             int kind = static_cast<int>(pick(10));
             std::string next;
             std::string key;
-            if (kind < 5) {
+            if (kind < 6) {
                 const Typed& k = known[pick(known.size())];
                 next = k.bytes, key = k.key;
-            } else if (kind < 8) {
-                next = kDropped[pick(std::size(kDropped))];
             } else if (kind < 9) {
-                next = "\x1b[M";  // old-style mouse report: three raw bytes
-                for (int i = 0; i < 3; ++i) next += static_cast<char>(32 + pick(224));
+                next = kDropped[pick(std::size(kDropped))];
             } else {
                 next = "\x1b", key = "\x1b";
             }
-            if (escPending && next[0] != '\x1b') mustEndAfter.back() = true;
-            escPending = false;
-            append(next);
-            if (key == "\x1b") {
-                mayEndAfter.back() = true;
-                escPending = true;
+            for (std::size_t i = 0; i < next.size(); ++i) {
+                bytes += next[i];
+                bool altSplit = i == 0 && next.size() > 1 && next[1] != '[' && next[1] != 'O';
+                mayEndAfter.push_back(!altSplit);
+                escKeyEnds.push_back(key == "\x1b");
             }
             if (!key.empty()) sent.push_back(key);
         }
@@ -130,18 +145,15 @@ TEST(KeyDecoderFuzz, KnownKeysAmongDroppedSequencesInRandomReads) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             chunk += bytes[i];
             bool last = i + 1 == bytes.size();
-            bool end = mustEndAfter[i] || (mayEndAfter[i] && pick(3) == 0);
-            if (!end && !last) continue;
-            // A read that ends on the Esc key is told nothing else waits;
-            // other ends may or may not be, as a read that fills the buffer.
-            if (mustEndAfter[i] || (mayEndAfter[i] && bytes[i] == '\x1b') || pick(2))
-                decoder.decodeChunk(chunk, got);
-            else
-                decoder.feed(chunk, got);
+            if (!last && !escKeyEnds[i] && !(mayEndAfter[i] && pick(3) == 0)) continue;
+            decoder.feed(chunk, got);
+            // The next read comes at once, or after a pause where nothing waits.
+            if (escKeyEnds[i] || (!decoder.waitingForMore() && pick(2)))
+                decoder.elapsed(KeyDecoder::kEscapeWait, got);
             chunks += "<" + printable(chunk) + ">";
             chunk.clear();
         }
-        decoder.flush(got);
+        decoder.elapsed(KeyDecoder::kEscapeWait, got);
         ASSERT_EQ(got, sent) << "round " << round << ": reads " << chunks << "\n got "
                              << printable(got) << "\n sent " << printable(sent);
     }

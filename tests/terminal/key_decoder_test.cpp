@@ -1,10 +1,13 @@
 // The key decoder fed the byte sequences real terminals send: cursor keys
 // in both modes, the keypad with Num Lock off and on (application mode too),
-// Esc with no delay, unknown sequences swallowed whole, and split reads.
+// modified keys of xterm, rxvt and st, Alt as ESC before a key, Esc once it
+// has waited for the rest of a sequence, unknown sequences swallowed whole,
+// and every sequence split at every byte.
 #include "console/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 
@@ -17,12 +20,24 @@ const std::string kUp = extendedKey(72), kDown = extendedKey(80), kRight = exten
                   kLeft = extendedKey(75), kIns = extendedKey(82), kDel = extendedKey(83),
                   kHome = extendedKey(71), kEnd = extendedKey(79), kPgUp = extendedKey(73),
                   kPgDn = extendedKey(81), kEsc = "\x1b";
+// The PC's codes for Ctrl and Alt with the grey keys, and Alt with others.
+const std::string kCtrlUp = extendedKey(141), kCtrlDown = extendedKey(145),
+                  kCtrlLeft = extendedKey(115), kCtrlRight = extendedKey(116),
+                  kCtrlIns = extendedKey(146), kCtrlDel = extendedKey(147),
+                  kCtrlHome = extendedKey(119), kCtrlPgUp = extendedKey(132),
+                  kAltUp = extendedKey(152), kAltDown = extendedKey(160),
+                  kAltRight = extendedKey(157), kAltIns = extendedKey(162),
+                  kAltDel = extendedKey(163), kAltEsc = extendedKey(1);
+std::string alt(int scanCode) { return extendedKey(scanCode); }
 
-// Each chunk is one read; the decoder is told after each that nothing else waits.
-Keys decodeReads(std::initializer_list<std::string_view> chunks) {
-    KeyDecoder decoder;
+// Each chunk is one read, the next coming before the Esc wait is over;
+// after the last, the wait runs out.
+Keys decodeReads(std::initializer_list<std::string_view> chunks,
+                 const std::vector<KeyString>& entry = {}) {
+    KeyDecoder decoder(entry);
     Keys keys;
-    for (auto chunk : chunks) decoder.decodeChunk(chunk, keys);
+    for (auto chunk : chunks) decoder.feed(chunk, keys);
+    decoder.elapsed(KeyDecoder::kEscapeWait, keys);
     return keys;
 }
 
@@ -30,6 +45,9 @@ struct Case {
     const char* name;
     std::string bytes;
     Keys keys;
+    // When the first ESC comes in a read of its own: other keys (Alt is
+    // only an ESC and a key that come together).
+    std::optional<Keys> escAlone = std::nullopt;
 };
 
 std::string printable(const Keys& keys) {
@@ -43,11 +61,19 @@ std::string printable(const Keys& keys) {
     return out;
 }
 
-void expectCases(const std::vector<Case>& cases) {
+// Whole in one read, then split in two at every byte.
+void expectCases(const std::vector<Case>& cases, const std::vector<KeyString>& entry = {}) {
     for (const auto& c : cases) {
-        Keys got = decodeReads({c.bytes});
+        Keys got = decodeReads({c.bytes}, entry);
         EXPECT_EQ(got, c.keys) << c.name << ": got " << printable(got) << ", wanted "
                                << printable(c.keys);
+        for (std::size_t at = 1; at < c.bytes.size(); ++at) {
+            std::string_view bytes = c.bytes;
+            Keys split = decodeReads({bytes.substr(0, at), bytes.substr(at)}, entry);
+            const Keys& want = at == 1 && c.bytes[0] == '\x1b' && c.escAlone ? *c.escAlone : c.keys;
+            EXPECT_EQ(split, want) << c.name << " split after byte " << at << ": got "
+                                   << printable(split) << ", wanted " << printable(want);
+        }
     }
 }
 
@@ -61,9 +87,74 @@ TEST(KeyDecoder, CursorKeysInNormalAndApplicationMode) {
         {"SS3 down", "\x1bOB", {kDown}},
         {"SS3 right", "\x1bOC", {kRight}},
         {"SS3 left", "\x1bOD", {kLeft}},
-        {"Shift+up", "\x1b[1;2A", {kUp}},
-        {"Ctrl+left", "\x1b[1;5D", {kLeft}},
         {"held key, several in one read", "\x1b[A\x1b[A\x1b[C", {kUp, kUp, kRight}},
+    });
+}
+
+// Modified grey keys are keys of their own, which the game does not steer by.
+TEST(KeyDecoder, ModifiedKeysOfXtermRxvtAndSt) {
+    expectCases({
+        {"xterm Shift+up", "\x1b[1;2A", {kCtrlUp}},
+        {"xterm Ctrl+left", "\x1b[1;5D", {kCtrlLeft}},
+        {"xterm Ctrl+Shift+up", "\x1b[1;6A", {kCtrlUp}},
+        {"xterm Alt+right", "\x1b[1;3C", {kAltRight}},
+        {"xterm Meta+down", "\x1b[1;9B", {kAltDown}},
+        {"xterm Ctrl+Home", "\x1b[1;5H", {kCtrlHome}},
+        {"old xterm Ctrl+up", "\x1bO5A", {kCtrlUp}},
+        {"xterm Ctrl+Ins", "\x1b[2;5~", {kCtrlIns}},
+        {"xterm Ctrl+Del", "\x1b[3;5~", {kCtrlDel}},
+        {"xterm Alt+Del", "\x1b[3;3~", {kAltDel}},
+        {"rxvt Shift+Ins", "\x1b[2$", {kCtrlIns}},
+        {"rxvt Ctrl+Del", "\x1b[3^", {kCtrlDel}},
+        {"rxvt Ctrl+Shift+Del", "\x1b[3@", {kCtrlDel}},
+        {"rxvt Shift+PgUp", "\x1b[5$", {kCtrlPgUp}},
+        {"rxvt keys after a $ are kept", "\x1b[2$x8", {kCtrlIns, "x", "8"}},
+        {"rxvt Shift+F11", "\x1b[23$q", {"q"}},
+        {"rxvt Shift+up", "\x1b[a", {kCtrlUp}},
+        {"rxvt Shift+right", "\x1b[c", {kCtrlRight}},
+        {"rxvt Ctrl+left", "\x1bOd", {kCtrlLeft}},
+        {"rxvt Ctrl+down", "\x1bOb", {kCtrlDown}},
+        {"rxvt Alt+up", "\x1b\x1b[A", {kAltUp}, Keys{kEsc, kUp}},
+        {"rxvt Alt+Ins", "\x1b\x1b[2~", {kAltIns}, Keys{kEsc, kIns}},
+        {"st Insert", "\x1b[4h", {kIns}},
+        {"st Delete", "\x1b[P", {kDel}},
+        {"st Shift+Insert", "\x1b[4l", {kCtrlIns}},
+        {"st Ctrl+Insert", "\x1b[L", {kCtrlIns}},
+        {"st Ctrl+Delete, no mouse report", "\x1b[Mabc", {kCtrlDel, "a", "b", "c"}},
+        {"st Shift+Delete", "\x1b[2K", {kCtrlDel}},
+    });
+}
+
+// ESC and a key that come together are Alt held with that key.
+TEST(KeyDecoder, AltWithAKey) {
+    expectCases({
+        {"Alt+h", "\x1bh", {alt(35)}, Keys{kEsc, "h"}},
+        {"Alt+Shift+h", "\x1bH", {alt(35)}, Keys{kEsc, "H"}},
+        {"Alt+q", "\x1bq", {alt(16)}, Keys{kEsc, "q"}},
+        {"Alt+m", "\x1bm", {alt(50)}, Keys{kEsc, "m"}},
+        {"Alt+8",
+         "\x1b"
+         "8",
+         {alt(127)},
+         Keys{kEsc, "8"}},
+        {"Alt+0",
+         "\x1b"
+         "0",
+         {alt(129)},
+         Keys{kEsc, "0"}},
+        {"Alt+.", "\x1b.", {alt(52)}, Keys{kEsc, "."}},
+        {"Alt+?", "\x1b?", {alt(53)}, Keys{kEsc, "?"}},
+        {"Alt+space", "\x1b ", {alt(57)}, Keys{kEsc, " "}},
+        {"Alt+Enter", "\x1b\r", {alt(28)}, Keys{kEsc, "\r"}},
+        {"Alt+Backspace", "\x1b\x7f", {alt(14)}, Keys{kEsc, "\b"}},
+        {"Alt+Tab", "\x1b\t", {alt(165)}, Keys{kEsc, "\t"}},
+        {"Alt+Ctrl+a", "\x1b\x01", {alt(30)}, Keys{kEsc, "\x01"}},
+        {"Alt+Esc", "\x1b\x1b", {kAltEsc}, Keys{kEsc, kEsc}},
+        {"Alt+[ alone", "\x1b[", {alt(26)}, Keys{kEsc, "["}},
+        {"Alt+O alone", "\x1bO", {alt(24)}, Keys{kEsc, "O"}},
+        {"Alt+keypad 0", "\x1b\x1bOp", {alt(129)}, Keys{kEsc, "0"}},
+        {"Alt+F5 dropped", "\x1b\x1b[15~", {}, Keys{kEsc}},
+        {"Alt+a UTF-8 letter dropped", "\x1b\xc3\xa9z", {"z"}, Keys{kEsc, "z"}},
     });
 }
 
@@ -84,7 +175,6 @@ TEST(KeyDecoder, EditingBlockAndKeypadWithNumLockOff) {
         {"keypad 5 xterm", "\x1b[E", {}},
         {"keypad 5 console", "\x1b[G", {}},
         {"keypad 5 SS3", "\x1bOE", {}},
-        {"Ctrl+Del", "\x1b[3;5~", {kDel}},
     });
 }
 
@@ -120,22 +210,51 @@ TEST(KeyDecoder, OrdinaryKeys) {
     });
 }
 
-TEST(KeyDecoder, EscIsRecognisedAtTheEndOfARead) {
+TEST(KeyDecoder, EscOnceItHasWaitedForTheRestOfASequence) {
     expectCases({
         {"Esc alone", "\x1b", {kEsc}},
         {"Esc after a key", "y\x1b", {"y", kEsc}},
-        {"Esc twice", "\x1b\x1b", {kEsc, kEsc}},
-        {"Esc then a letter (Alt+key)", "\x1bq", {kEsc, "q"}},
-        {"Esc then Enter", "\x1b\r", {kEsc, "\r"}},
-        {"Esc then an arrow", "\x1b\x1b[A", {kEsc, kUp}},
     });
-    // Nothing is withheld waiting for more: the Esc is there after the first read.
+    // A lone ESC followed by nothing: the Esc key once the wait is over, not before.
     KeyDecoder decoder;
     Keys keys;
-    decoder.decodeChunk("\x1b", keys);
+    decoder.feed("\x1b", keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(decoder.waitingForMore());
+    decoder.elapsed(KeyDecoder::kEscapeWait - 1, keys);
+    EXPECT_TRUE(keys.empty());
+    decoder.elapsed(KeyDecoder::kEscapeWait, keys);
     EXPECT_EQ(keys, Keys{kEsc});
-    decoder.decodeChunk("[A", keys);  // a later read is no longer part of it
-    EXPECT_EQ(keys, (Keys{kEsc, "[", "A"}));
+    EXPECT_FALSE(decoder.waitingForMore());
+    decoder.elapsed(KeyDecoder::kEscapeWait * 10, keys);
+    EXPECT_EQ(keys, Keys{kEsc}) << "given out once";
+
+    // The rest in a later read, before the wait is over: the whole key.
+    EXPECT_EQ(decodeReads({"\x1b", "[A"}), Keys{kUp});
+    EXPECT_EQ(decodeReads({"\x1b", "O", "D"}), Keys{kLeft});
+    // A key in a later read is no Alt: the Esc key, then the key.
+    EXPECT_EQ(decodeReads({"\x1b", "h"}), (Keys{kEsc, "h"}));
+    EXPECT_EQ(decodeReads({"\x1b", "\x1b[B"}), (Keys{kEsc, kDown}));
+    EXPECT_EQ(decodeReads({"\x1b", "\x1b", "\x1b"}), (Keys{kEsc, kEsc, kEsc}));
+    // Only an ESC that may be a key of its own waits; a sequence with
+    // parameters has no end of its own and waits for its rest.
+    KeyDecoder partial;
+    partial.feed("\x1b[1;5", keys);
+    EXPECT_FALSE(partial.waitingForMore());
+    partial.elapsed(KeyDecoder::kEscapeWait * 10, keys);
+    partial.feed("A", keys);
+    EXPECT_EQ(keys, (Keys{kEsc, kCtrlUp}));
+}
+
+// The terminal type's own strings come first; Alt applies to them too.
+TEST(KeyDecoder, TheEntrysOwnKeyStrings) {
+    const std::vector<KeyString> ansi{{"\x1b[L", kIns}, {"\x1b[Q", kDel}, {"\x08", kLeft}};
+    expectCases({{"entry Ins over st's Ctrl+Ins", "\x1b[L", {kIns}},
+                 {"entry's own Del", "\x1b[Qx", {kDel, "x"}},
+                 {"Alt with the entry's Ins", "\x1b\x1b[L", {kAltIns}, Keys{kEsc, kIns}},
+                 {"the built-in table still holds", "\x1b[A\x1b[4h", {kUp, kIns}},
+                 {"a string without ESC is not taken", "\x08", {"\b"}}},
+                ansi);
 }
 
 TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
@@ -145,7 +264,6 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
         {"F1 SS3", "\x1bOP", {}},
         {"F1 console", "\x1b[[A", {}},
         {"SGR mouse", "\x1b[<0;12;7M\x1b[<0;12;7m", {}},
-        {"X10 mouse", "\x1b[M !!", {}},
         {"focus in/out", "\x1b[I\x1b[O", {}},
         {"private report", "\x1b[?1;2c", {}},
         {"unknown final with params", "\x1b[12;40R", {}},
@@ -163,21 +281,21 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     EXPECT_EQ(decodeReads({"\x1b[", "3", "~"}), Keys{kDel});
     EXPECT_EQ(decodeReads({"x\x1b[1", "5~y"}), (Keys{"x", "y"}));
     EXPECT_EQ(decodeReads({"\x1b[<0;1", "2;7M", "q"}), Keys{"q"});
-    EXPECT_EQ(decodeReads({"\x1b[M", " !", "!z"}), Keys{"z"});
-    // Without an end-of-read, even a lone Esc waits for what follows.
-    KeyDecoder decoder;
-    Keys keys;
-    decoder.feed("\x1b", keys);
-    EXPECT_TRUE(keys.empty());
-    decoder.feed("[C", keys);
-    EXPECT_EQ(keys, Keys{kRight});
+    EXPECT_EQ(decodeReads({"\x1b[2", "$", "x"}), (Keys{kCtrlIns, "x"}));
 }
 
 TEST(KeyDecoder, RandomBytesOnlyGiveKnownKeys) {
     // Every key the decoder can give: Enter is always CR, Backspace always
     // code 8, and neither LF nor DEL ever reaches the game as itself.
-    std::set<std::string> known{kUp,   kDown, kRight, kLeft, kIns, kDel,
-                                kHome, kEnd,  kPgUp,  kPgDn, "\b", "\r"};
+    // Extended keys are the grey keys, their Ctrl and Alt forms and Alt
+    // with a character key: none is Ctrl or Alt with another key's code.
+    std::set<std::string> known{"\b", "\r"};
+    for (int code :
+         {1,   14,  28,  57,  165, 71,  72,  73,  75,  77,  79,  80,  81,  82,  83,  119, 141, 132,
+          115, 116, 117, 145, 118, 146, 147, 151, 152, 153, 155, 157, 159, 160, 161, 162, 163})
+        known.insert(extendedKey(code));
+    for (int code = 16; code <= 53; ++code) known.insert(extendedKey(code));
+    for (int code = 120; code <= 131; ++code) known.insert(extendedKey(code));
     for (int c = 1; c < 127; ++c)
         if (c != '\n' && c != '\b') known.insert(std::string(1, static_cast<char>(c)));
     const std::string alphabet = "\x1b[O;0123456789~ABCDHFMnpqy<\r\x7f\xc3\xa9 az";
@@ -191,12 +309,10 @@ TEST(KeyDecoder, RandomBytesOnlyGiveKnownKeys) {
             for (int i = 0; i < length; ++i)
                 bytes += random() % 4 == 0 ? static_cast<char>(random() % 256)
                                            : alphabet[random() % alphabet.size()];
-            if (random() % 2)
-                decoder.decodeChunk(bytes, keys);
-            else
-                decoder.feed(bytes, keys);
+            decoder.feed(bytes, keys);
+            if (random() % 2) decoder.elapsed(KeyDecoder::kEscapeWait, keys);
         }
-        decoder.flush(keys);
+        decoder.elapsed(KeyDecoder::kEscapeWait, keys);
         for (const auto& key : keys) ASSERT_TRUE(known.count(key)) << printable({key});
     }
 }

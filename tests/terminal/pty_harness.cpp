@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -50,7 +52,13 @@ int statusOf(int raw) {
     for (;;) {
         int raw = 0;
         if (waitpid(job, &raw, WUNTRACED) < 0) _exit(126);
-        if (!WIFSTOPPED(raw)) _exit(statusOf(raw));
+        if (WIFSTOPPED(raw)) continue;
+        // Ended by a signal: so is the job's shell, as the program did.
+        if (WIFSIGNALED(raw) && WTERMSIG(raw) != SIGABRT) {
+            signal(WTERMSIG(raw), SIG_DFL);
+            raise(WTERMSIG(raw));
+        }
+        _exit(statusOf(raw));
     }
 }
 
@@ -100,7 +108,8 @@ int PtyTerminal::property(VTermProp prop, VTermValue* value, void* self) {
     return 1;
 }
 
-void PtyTerminal::start(const std::vector<std::string>& args, const std::string& term, bool asJob) {
+void PtyTerminal::start(const std::vector<std::string>& args, const std::string& term, bool asJob,
+                        const std::vector<std::pair<std::string, std::string>>& environment) {
     int slaveForChild = dup(slave_);
     child_ = fork();
     if (child_ == 0) {
@@ -109,6 +118,12 @@ void PtyTerminal::start(const std::vector<std::string>& args, const std::string&
         setenv("TERM", term.c_str(), 1);
         unsetenv("LINES");
         unsetenv("COLUMNS");
+        for (const auto& [name, value] : environment) {
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+        }
         if (asJob) runAsJob(args);
         runProgram(args);
     }
@@ -133,8 +148,37 @@ void PtyTerminal::pump(int milliseconds) {
     for (;;) {
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
+        written_.append(buffer, static_cast<size_t>(n));
         vterm_input_write(vt_, buffer, static_cast<size_t>(n));
     }
+    noteSizeRequests();
+}
+
+void PtyTerminal::noteSizeRequests() {
+    for (;;) {
+        auto at = written_.find("\x1b[8;", scanned_);
+        if (at == std::string::npos) {
+            // A request cut off at the end starts within its last bytes.
+            scanned_ = std::max(scanned_, written_.size() > 16 ? written_.size() - 16 : 0);
+            return;
+        }
+        auto end = written_.find('t', at);
+        if (end == std::string::npos) {
+            scanned_ = at;
+            return;
+        }
+        scanned_ = end + 1;
+        int rows = 0, columns = 0;
+        if (std::sscanf(written_.c_str() + at, "\x1b[8;%d;%dt", &rows, &columns) != 2) continue;
+        sizeRequests_.push_back({rows, columns});
+        if (honourSizeRequests_) resize(rows, columns);
+    }
+}
+
+std::pair<int, int> PtyTerminal::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row, pos.col};
 }
 
 bool PtyTerminal::waitUntil(const std::function<bool()>& done, double seconds) {
@@ -194,6 +238,7 @@ std::optional<int> PtyTerminal::waitForExit(double seconds) {
         int raw = 0;
         if (waitpid(child_, &raw, WNOHANG) == child_) {
             status_ = statusOf(raw);
+            signal_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
             pump(50);  // whatever it wrote last
             pump(0);
             return status_;
@@ -251,6 +296,19 @@ std::string PtyTerminal::allText() const {
         text += line.substr(start);
     }
     return text;
+}
+
+bool looksSolid(const VTermScreenCell& cell) {
+    std::string glyph = glyphOf(cell);
+    if (glyph == "█") return true;
+    if (glyph != " " || VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) return false;
+    if (VTERM_COLOR_IS_INDEXED(&cell.bg)) return cell.bg.indexed.idx != 0;
+    return cell.bg.rgb.red != 0 || cell.bg.rgb.green != 0 || cell.bg.rgb.blue != 0;
+}
+
+int rgbOf(const VTermColor& colour) {
+    if (!VTERM_COLOR_IS_RGB(&colour)) return -1;
+    return (colour.rgb.red << 16) | (colour.rgb.green << 8) | colour.rgb.blue;
 }
 
 int foregroundIndex(const VTermScreenCell& cell) {

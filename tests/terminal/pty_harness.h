@@ -24,8 +24,18 @@ class PtyTerminal {
     // Starts the program in the terminal (as its controlling terminal).
     // With `asJob`, a small shell-like parent runs it as a foreground job
     // so that Ctrl+Z really stops it; pid() is then the job's process.
+    // `environment` adds NAME=value pairs (an empty value unsets NAME).
     void start(const std::vector<std::string>& args, const std::string& term = "xterm-256color",
-               bool asJob = false);
+               bool asJob = false,
+               const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+    // Whether the terminal takes the program's requests to change its size
+    // (CSI 8 ; rows ; columns t), as many real terminals do.
+    void honourSizeRequests(bool honour) { honourSizeRequests_ = honour; }
+    // Every size the program asked for, in order, as {rows, columns}.
+    const std::vector<std::pair<int, int>>& sizeRequests() const { return sizeRequests_; }
+    // Every byte the program wrote.
+    const std::string& written() const { return written_; }
 
     // Reads the program's output into the emulator until `done` holds or
     // `seconds` pass. Generous waits: the machine may be busy.
@@ -42,6 +52,8 @@ class PtyTerminal {
 
     // The exit status (the code, or 128 + signal), or nullopt on timeout.
     std::optional<int> waitForExit(double seconds = 10);
+    // Once it has exited: the signal that ended it, or 0 if it exited itself.
+    int endingSignal() const { return signal_; }
     // True once the job is stopped (state T), within `seconds`.
     bool waitForStop(double seconds = 10);
 
@@ -54,6 +66,7 @@ class PtyTerminal {
     std::string allText() const;         // rows joined with spaces
     bool shows(const std::string& text) const { return allText().find(text) != std::string::npos; }
     bool cursorVisible() const { return cursorVisible_; }
+    std::pair<int, int> cursor() const;  // {row, column}, 0-based
     bool altScreen() const { return altScreen_; }
     int rows() const { return rows_; }
     int columns() const { return columns_; }
@@ -61,6 +74,7 @@ class PtyTerminal {
   private:
     static void output(const char* bytes, size_t length, void* self);
     static int property(VTermProp prop, VTermValue* value, void* self);
+    void noteSizeRequests();
 
     int rows_, columns_;
     int master_ = -1;
@@ -68,16 +82,24 @@ class PtyTerminal {
     pid_t child_ = -1;    // what we wait for
     pid_t program_ = -1;  // the demo itself
     std::optional<int> status_;
+    int signal_ = 0;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursorVisible_ = true;
     bool altScreen_ = false;
+    bool honourSizeRequests_ = false;
+    std::vector<std::pair<int, int>> sizeRequests_;
+    std::string written_;
+    std::size_t scanned_ = 0;  // how far `written_` was searched for size requests
 };
 
 // Every colour index of a cell, or -1 for the terminal's default colour.
 int foregroundIndex(const VTermScreenCell& cell);
+int rgbOf(const VTermColor& colour);  // 0xRRGGBB, or -1 for a numbered or default colour
 int backgroundIndex(const VTermScreenCell& cell);
 std::string glyphOf(const VTermScreenCell& cell);
+// A full block: the glyph, or a blank on a background that is not black.
+bool looksSolid(const VTermScreenCell& cell);
 
 // Runs `program` with standard input and output on /dev/null: its exit
 // status (-1 if it did not exit) and what it wrote to standard error.

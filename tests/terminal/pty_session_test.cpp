@@ -75,12 +75,17 @@ void expectKnownCells(const PtyTerminal& pty, const Layout& l) {
         EXPECT_EQ(backgroundIndex(at(pty, l, 1, 1, 1)), 4);
         EXPECT_EQ(glyphOf(at(pty, l, 1, 3, 1)), " ");
         EXPECT_TRUE(at(pty, l, 2, 1, 1).attrs.blink);
+        // Full blocks are blanks in the block's colour, the half of ▌ too.
         std::string row4 = pty.rowText(l.top + 3);
-        EXPECT_NE(row4.find("╚═╠═╦═║ ╗ ──┌─┐ ██▀▀▄▄█  █A"), std::string::npos) << row4;
+        EXPECT_NE(row4.find("╚═╠═╦═║ ╗ ──┌─┐   ▀▀▄▄    A"), std::string::npos) << row4;
+        EXPECT_EQ(backgroundIndex(at(pty, l, 4, 9, 1)), 7);
+        EXPECT_EQ(backgroundIndex(at(pty, l, 4, 12)), 7);
+        EXPECT_EQ(backgroundIndex(at(pty, l, 4, 12, 1)), 0);
     } else {
         std::string row4 = pty.rowText(l.top + 3);
-        EXPECT_NE(row4.find("╚╠╦║╗─┌┐█▀▄▌▐A"), std::string::npos) << row4;
+        EXPECT_NE(row4.find("╚╠╦║╗─┌┐ ▀▄▌▐A"), std::string::npos) << row4;
     }
+    EXPECT_EQ(backgroundIndex(at(pty, l, 4, 9)), 7) << "a full block as a grey background";
     if (l.top > 0) {
         EXPECT_EQ(backgroundIndex(pty.cell(0, 0)), 0) << "margin above";
     }
@@ -153,9 +158,21 @@ TEST(PtySession, KeysTypedOnTheTerminal) {
         std::string bytes, shown;
     };
     const Case cases[] = {
-        {"\x1b[A", "key 1: 0 72"},  {"\x1bOD", "key 2: 0 75"},  {"\x1b", "key 3: 27"},
-        {"\x1bOp", "key 4: 48"},    {"\x1b[3~", "key 5: 0 83"}, {"\r", "key 6: 13"},
-        {"\x1b[15~Q", "key 7: 81"}, {"\xc3\xa9 ", "key 8: 32"},
+        {"\x1b[A", "key 1: 0 72"},
+        {"\x1bOD", "key 2: 0 75"},
+        {"\x1b", "key 3: 27"},
+        {"\x1bOp", "key 4: 48"},
+        {"\x1b[3~", "key 5: 0 83"},
+        {"\r", "key 6: 13"},
+        {"\x1b[15~Q", "key 7: 81"},
+        {"\xc3\xa9 ", "key 8: 32"},
+        // Alt+h, st's Insert, Ctrl+Delete (no mouse report) and rxvt's Shift+Insert
+        {"\x1bh", "key 9: 0 35"},
+        {"\x1b[4h", "key 10: 0 82"},
+        {"\x1b[Mab", "key 13: 98"},
+        {"\x1b[2$x", "key 15: 120"},
+        // the entry's keypad 7 (ka1) leaves the built-in meaning alone
+        {"\x1bOw", "key 16: 55"},
     };
     PtyTerminal pty(25, 40);
     pty.start({kDemo});
@@ -313,14 +330,122 @@ TEST(PtySession, RefusesWhenNotATerminal) {
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
 }
 
+// The 16 colours exactly, as 24-bit colour; and the entry's own key strings
+// (TERM=ansi's Insert is ESC [ L).
+TEST(PtySession, ExactColoursAndTheEntrysOwnKeys) {
+    struct Setting {
+        const char* term;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    const Setting settings[] = {{"xterm", {{"COLORTERM", "truecolor"}}},
+                                {"xterm-direct", {{"COLORTERM", ""}}},
+                                {"ansi", {{"COLORTERM", "24bit"}}}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.term);
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, setting.term, false, setting.environment);
+        // TERM=ansi would scroll if its bottom-right cell were written: no Z there.
+        bool ansi = std::string(setting.term) == "ansi";
+        ASSERT_TRUE(pty.waitUntil([&] { return ansi ? showsText(pty, "↑↓→←") : demoIsShown(pty); }))
+            << pty.allText();
+        const Layout l{25, 40, 0, 0, 1};
+        struct Case {
+            int row, column, foreground, background;
+        };
+        const Case cases[] = {{1, 1, 0x55FF55, 0x0000AA},    // light green on blue
+                              {2, 1, 0xAA0000, 0x000000},    // blinking red
+                              {3, 1, 0xFF5555, 0x000000},    // light red
+                              {5, 1, 0xFFFFFF, 0xAA0000},    // white on red
+                              {25, 40, 0xFFFF55, 0x0000AA},  // yellow on blue
+                              {4, 1, 0xAAAAAA, 0x000000}};   // grey
+        for (const auto& c : cases) {
+            if (ansi && c.row == 25) continue;
+            VTermScreenCell cell = at(pty, l, c.row, c.column);
+            EXPECT_EQ(rgbOf(cell.fg), c.foreground) << c.row << "," << c.column;
+            EXPECT_EQ(rgbOf(cell.bg), c.background) << c.row << "," << c.column;
+            EXPECT_FALSE(cell.attrs.bold);
+        }
+        EXPECT_EQ(rgbOf(at(pty, l, 4, 9).bg), 0xAAAAAA) << "the full block as a background";
+        if (ansi) {
+            pty.type("\x1b[L");
+            EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: 0 82"); })) << pty.allText();
+        }
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
+// UTF-8 unless the locale names another character set, installed or not;
+// then only ASCII goes out, the lines in the terminal's line-drawing set.
+TEST(PtySession, CharacterSetFromTheLocale) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"nothing said", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}}, true},
+        {"C", {{"LC_ALL", "C"}, {"LANG", "ru_RU.KOI8-R"}}, true},
+        {"POSIX", {{"LC_ALL", ""}, {"LC_CTYPE", "POSIX"}}, true},
+        {"UTF-8 named", {{"LC_ALL", "xx_XX.UTF-8"}}, true},
+        {"KOI8-R, not installed",
+         {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "ru_RU.KOI8-R"}},
+         false},
+        {"ISO-8859-1, not installed", {{"LC_ALL", "xx_XX.ISO-8859-1"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, "xterm-256color", false, c.environment);
+        ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+        const Layout l{25, 40, 0, 0, 1};
+        std::size_t high = 0;
+        for (unsigned char b : pty.written()) high += b >= 128;
+        if (c.utf8) {
+            EXPECT_GT(high, 0u);
+            expectKnownCells(pty, l);
+        } else {
+            EXPECT_EQ(high, 0u);
+            std::string row4 = pty.rowText(3);
+            EXPECT_NE(row4.find("└├┬│┐─┌┐ ####A"), std::string::npos) << row4;
+            EXPECT_EQ(glyphOf(at(pty, l, 1, 1)), "┌");
+            EXPECT_EQ(glyphOf(at(pty, l, 2, 1)), "*");
+            EXPECT_EQ(pty.rowText(4).rfind("^v><", 0), 0u) << pty.rowText(4);
+        }
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
+// Terminal types whose entries are not installed play with their family's.
+TEST(PtySession, UnknownTypesOfKnownFamilies) {
+    for (const char* term : {"xterm-nowhere", "screen-nowhere", "tmux-nowhere", "rxvt-nowhere"}) {
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, term);
+        ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }))
+            << term << ": " << pty.allText();
+        expectKnownCells(pty, Layout{25, 40, 0, 0, 1});
+        pty.type("\x1b[A");
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: 0 72"); })) << pty.allText();
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0) << term;
+    }
+}
+
 TEST(PtySession, RefusesATerminalWithoutColoursOrAnUnknownType) {
-    for (const char* term : {"dumb", "vt100", "no-such-terminal-type"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"dumb", "crawlie: needs a colour terminal"},
+        {"vt100", "crawlie: needs a colour terminal"},
+        {"no-such-terminal-type",
+         "crawlie: the terminal type TERM=no-such-terminal-type is unknown"},
+        {"kitty-nowhere", "crawlie: the terminal type TERM=kitty-nowhere is unknown"}};
+    for (auto [term, message] : cases) {
         PtyTerminal pty(25, 40);
         termios before = pty.modes();
         pty.start({kDemo}, term);
         EXPECT_EQ(pty.waitForExit(), 1) << term;
         std::string shown = joinedRows(pty);
-        EXPECT_EQ(shown.rfind("crawlie: needs a colour terminal", 0), 0u) << term << ": " << shown;
+        EXPECT_EQ(shown.rfind(message, 0), 0u) << term << ": " << shown;
         EXPECT_NE(shown.find(term), std::string::npos) << shown;
         EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before) << term;
     }

@@ -1,0 +1,128 @@
+// Reading the console font: gzip through zlib, then the PSF version 1
+// layout (a 4-byte header, the glyph bitmaps, then for each glyph the
+// Unicode characters it draws).
+#include "console/raster/font.h"
+
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+
+#include "console/cp437.h"
+
+namespace crawlie {
+namespace {
+
+constexpr std::uint8_t kPsfMagic[2] = {0x36, 0x04};
+constexpr std::uint8_t kModeHas512 = 0x01;
+constexpr std::uint8_t kModeHasTable = 0x02;
+constexpr std::uint16_t kSequenceStart = 0xFFFE;
+constexpr std::uint16_t kGlyphEnd = 0xFFFF;
+// A console font is a few kilobytes; anything far larger is not one.
+constexpr std::size_t kLargestFont = 1 << 20;
+
+FontLoad failure(std::string why) { return FontLoad{std::nullopt, std::move(why)}; }
+
+bool isGzip(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
+}
+
+std::optional<std::vector<std::uint8_t>> gunzip(std::span<const std::uint8_t> packed) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
+    z.next_in = const_cast<Bytef*>(packed.data());
+    z.avail_in = static_cast<uInt>(packed.size());
+    std::vector<std::uint8_t> out;
+    int status = Z_OK;
+    while (status == Z_OK && out.size() < kLargestFont) {
+        std::uint8_t chunk[16384];
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+        if (status == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+FontLoad loadFontFromBytes(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> unpacked;
+    if (isGzip(bytes)) {
+        auto out = gunzip(bytes);
+        if (!out) return failure("the console font is damaged (its compression does not unpack)");
+        unpacked = std::move(*out);
+        bytes = unpacked;
+    }
+    if (bytes.size() < 4 || bytes[0] != kPsfMagic[0] || bytes[1] != kPsfMagic[1])
+        return failure("the console font is not a PSF version 1 font");
+    std::uint8_t mode = bytes[2];
+    std::size_t height = bytes[3];
+    if (height != 8) return failure("the console font does not have 8 x 8 glyphs");
+    std::size_t count = (mode & kModeHas512) ? 512 : 256;
+    if (!(mode & kModeHasTable)) return failure("the console font has no Unicode table");
+    std::size_t tableAt = 4 + count * height;
+    if (bytes.size() < tableAt) return failure("the console font is cut short");
+
+    // Each glyph's list of characters ends with 0xFFFF; the sequences of
+    // combined characters after 0xFFFE are of no use for single cells.
+    std::unordered_map<char32_t, std::size_t> glyphOf;
+    std::size_t glyph = 0;
+    bool inSequence = false;
+    for (std::size_t at = tableAt; at + 1 < bytes.size() && glyph < count; at += 2) {
+        std::uint16_t value = bytes[at] | (bytes[at + 1] << 8);
+        if (value == kGlyphEnd) {
+            ++glyph;
+            inSequence = false;
+        } else if (value == kSequenceStart) {
+            inSequence = true;
+        } else if (!inSequence) {
+            glyphOf.emplace(value, glyph);
+        }
+    }
+    if (glyph < count) return failure("the console font's Unicode table is cut short");
+
+    FontGlyphs font;
+    for (int code = 0; code < 256; ++code) {
+        char32_t ch = cp437ToUnicode(static_cast<std::uint8_t>(code));
+        auto found = glyphOf.find(ch);
+        // A no-break space looks like a space where a font draws only one.
+        if (found == glyphOf.end() && ch == U'\u00A0') found = glyphOf.find(U' ');
+        if (found == glyphOf.end()) {
+            font.byCode[code] = kStandIn;
+            font.missing.push_back(static_cast<std::uint8_t>(code));
+            continue;
+        }
+        const std::uint8_t* rows = bytes.data() + 4 + found->second * height;
+        std::copy(rows, rows + 8, font.byCode[code].begin());
+    }
+    return FontLoad{std::move(font), ""};
+}
+
+FontLoad loadFont(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return failure("the console font " + path + " is missing; install Debian's " +
+                       kFontPackage + " package");
+    std::vector<std::uint8_t> bytes;
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        if (bytes.size() > kLargestFont)
+            return failure("the console font " + path + " is too large");
+    }
+    return loadFontFromBytes(bytes);
+}
+
+std::string describeMissing(const FontGlyphs& font) {
+    std::string text;
+    for (std::uint8_t code : font.missing)
+        text += (text.empty() ? "codes " : ", ") + std::to_string(code);
+    return text;
+}
+
+}  // namespace crawlie

@@ -1,0 +1,49 @@
+// The text screen as the colour adapter draws it: 40 x 25 cells of 8 x 8
+// pixels make a 320 x 200 picture, shown at the shape of a 4:3 monitor.
+// Front ends that draw the screen themselves (the window, the web page)
+// only scale and show this picture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/raster/font.h"
+#include "console/palette.h"
+#include "console/screen.h"
+
+namespace crawlie {
+
+inline constexpr int kCellPixels = 8;
+inline constexpr int kPictureWidth = kColumns * kCellPixels;  // 320
+inline constexpr int kPictureHeight = kRows * kCellPixels;    // 200
+
+// Pixels as 0xRRGGBB, row by row from the top left.
+struct Picture {
+    std::vector<std::uint32_t> pixels =
+        std::vector<std::uint32_t>(kPictureWidth * kPictureHeight, 0);
+    std::uint32_t at(int x, int y) const { return pixels[y * kPictureWidth + x]; }
+};
+
+// Draws the screen. A cell with attribute bit 7 shows its foreground only
+// while `blinkShowsForeground`, else all background; `blanked` (the picture
+// switched off while a world is drawn) is all black.
+void rasterise(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
+               bool blanked, Picture& out);
+
+// Blinking: 16 frames of 60 Hz showing the foreground, 16 the background.
+inline constexpr std::int64_t kBlinkHalfMicros = 16 * 1000000 / 60;
+
+// The phase `elapsed` microseconds after blinking began.
+constexpr bool blinkShowsForegroundAt(std::int64_t elapsed) {
+    return (elapsed / kBlinkHalfMicros) % 2 == 0;
+}
+
+// The next moment after `elapsed` at which the phase changes.
+constexpr std::int64_t nextBlinkEdge(std::int64_t elapsed) {
+    return (elapsed / kBlinkHalfMicros + 1) * kBlinkHalfMicros;
+}
+
+// Whether any cell on the screen blinks, so the picture changes by itself.
+bool anyBlinkingCell(const ScreenGrid& screen);
+
+}  // namespace crawlie

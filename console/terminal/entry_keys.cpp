@@ -1,0 +1,62 @@
+// Key strings from terminfo, by capability name.
+#define _XOPEN_SOURCE_EXTENDED 1
+#include "console/terminal/entry_keys.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace crawlie {
+namespace {
+
+std::string capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
+    return value;
+}
+
+// What the built-in sequences make of `bytes` typed alone.
+std::vector<std::string> builtInKeys(const std::string& bytes) {
+    KeyDecoder decoder;
+    std::vector<std::string> keys;
+    decoder.feed(bytes, keys);
+    decoder.elapsed(KeyDecoder::kEscapeWait, keys);
+    return keys;
+}
+
+}  // namespace
+
+std::vector<KeyString> entryKeyStrings() {
+    struct Named {
+        const char* name;
+        std::string key;
+    };
+    const Named gameKeys[] = {{"kcuu1", extendedKey(scan::kUp)},
+                              {"kcud1", extendedKey(scan::kDown)},
+                              {"kcub1", extendedKey(scan::kLeft)},
+                              {"kcuf1", extendedKey(scan::kRight)},
+                              {"kich1", extendedKey(scan::kInsert)},
+                              {"kdch1", extendedKey(scan::kDelete)},
+                              {"kent", "\r"}};
+    // The keypad's corners as the PC's keypad with Num Lock off, and the
+    // keys ncurses names for the rest of it.
+    const Named keypad[] = {{"ka1", extendedKey(scan::kHome)},
+                            {"ka3", extendedKey(scan::kPageUp)},
+                            {"kc1", extendedKey(scan::kEnd)},
+                            {"kc3", extendedKey(scan::kPageDown)},
+                            {"kpZRO", "0"},
+                            {"kpDOT", "."},
+                            {"kpADD", "+"},
+                            {"kpSUB", "-"},
+                            {"kpMUL", "*"},
+                            {"kpDIV", "/"}};
+    std::vector<KeyString> strings;
+    for (const auto& k : gameKeys)
+        if (std::string bytes = capability(k.name); !bytes.empty())
+            strings.push_back({bytes, k.key});
+    for (const auto& k : keypad)
+        if (std::string bytes = capability(k.name); !bytes.empty() && builtInKeys(bytes).empty())
+            strings.push_back({bytes, k.key});
+    return strings;
+}
+
+}  // namespace crawlie

@@ -1,0 +1,16 @@
+// The key strings of the terminal type's own entry, so that whatever its
+// terminal sends for the keys the game knows is always understood.
+#pragma once
+
+#include <vector>
+
+#include "console/terminal/key_decoder.h"
+
+namespace crawlie {
+
+// Read from the entry curses has loaded. The cursor keys, Ins, Del and
+// Enter come before the built-in table; the keypad's strings only fill in
+// sequences the built-in table has no key for.
+std::vector<KeyString> entryKeyStrings();
+
+}  // namespace crawlie

@@ -1,0 +1,28 @@
+// What Crawlie's programs answer on their command line. The game takes no
+// options: --help and --version answer and end the program, anything else
+// is a mistake, and with no argument the game plays.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+namespace crawlie {
+
+// Where the game is shown, which the help text speaks of: the program in
+// the player's terminal, or the one that opens a window of its own.
+enum class FrontEnd { terminal, window };
+
+// The version the build gives the game.
+std::string_view gameVersion();
+
+// Nothing when the game should play. Otherwise the exit status: 0 after the
+// help (on `out`) or the version (on `out`), 2 after one line of usage on
+// `err` for any other argument, 1 when the answer could not be written.
+std::optional<int> answerCommandLine(int argc, const char* const argv[], FrontEnd frontEnd,
+                                     std::ostream& out, std::ostream& err);
+
+// The same on the program's standard output and standard error.
+std::optional<int> answerCommandLine(int argc, char* argv[], FrontEnd frontEnd);
+
+}  // namespace crawlie

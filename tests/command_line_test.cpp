@@ -1,0 +1,134 @@
+// The command line of both programs: what each argument list answers, on
+// which stream, with which exit status, and that no argument plays.
+#include "game/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace crawlie {
+namespace {
+
+struct Answer {
+    std::optional<int> status;
+    std::string out;
+    std::string err;
+};
+
+Answer answer(std::vector<const char*> arguments, FrontEnd frontEnd = FrontEnd::terminal) {
+    std::ostringstream out, err;
+    arguments.insert(arguments.begin(), "crawlie");
+    Answer a;
+    a.status =
+        answerCommandLine(static_cast<int>(arguments.size()), arguments.data(), frontEnd, out, err);
+    a.out = out.str();
+    a.err = err.str();
+    return a;
+}
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(CommandLine, NoArgumentPlaysAndWritesNothing) {
+    for (FrontEnd frontEnd : {FrontEnd::terminal, FrontEnd::window}) {
+        Answer a = answer({}, frontEnd);
+        EXPECT_FALSE(a.status.has_value());
+        EXPECT_EQ(a.out, "");
+        EXPECT_EQ(a.err, "");
+    }
+}
+
+TEST(CommandLine, AnyOtherArgumentIsOneUsageLineOnStandardErrorWithStatusTwo) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"-h"},
+        {"--Help"},
+        {"help"},
+        {"--version=1"},
+        {"--"},
+        {"-"},
+        {""},
+        {"--helpx"},
+        {"--help", "x"},
+        {"--version", "--help"},
+        {"--help", "--help"},
+        {"x", "--help"},
+    };
+    for (const auto& arguments : cases) {
+        for (FrontEnd frontEnd : {FrontEnd::terminal, FrontEnd::window}) {
+            Answer a = answer(arguments, frontEnd);
+            std::string name = frontEnd == FrontEnd::window ? "crawlie-window" : "crawlie";
+            SCOPED_TRACE(arguments[0] + std::string(" ...") + std::to_string(arguments.size()));
+            EXPECT_EQ(a.status, 2);
+            EXPECT_EQ(a.out, "");
+            EXPECT_EQ(a.err, "Usage: " + name + " [--help | --version]\n");
+        }
+    }
+}
+
+TEST(CommandLine, VersionIsTheNameAndANumberedVersionOnOneLine) {
+    Answer a = answer({"--version"});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(a.out, "crawlie " + std::string(gameVersion()) + "\n");
+    EXPECT_TRUE(std::regex_match(std::string(gameVersion()), std::regex(R"(\d+\.\d+\.\d+)")))
+        << gameVersion();
+    EXPECT_EQ(answer({"--version"}, FrontEnd::window).out,
+              "crawlie-window " + std::string(gameVersion()) + "\n");
+}
+
+TEST(CommandLine, HelpNamesEveryKeyOnALineOfItsOwnAndTheExitStatuses) {
+    for (FrontEnd frontEnd : {FrontEnd::terminal, FrontEnd::window}) {
+        Answer a = answer({"--help"}, frontEnd);
+        EXPECT_EQ(a.status, 0);
+        EXPECT_EQ(a.err, "");
+        std::istringstream lines(a.out);
+        std::vector<std::string> keyLines;
+        std::string line;
+        bool fits = true;
+        while (std::getline(lines, line)) {
+            if (line.size() > 79) fits = false;
+            keyLines.push_back(line);
+        }
+        EXPECT_TRUE(fits) << a.out;
+        auto hasLineStarting = [&](const std::string& start) {
+            for (const auto& l : keyLines) {
+                if (l.rfind(start, 0) == 0) return true;
+            }
+            return false;
+        };
+        for (const char* key :
+             {"  Up, 8 or H", "  Right, 6 or M", "  Down, 2 or P", "  Left, 4 or K",
+              "  Ins, 0 or R", "  Del, . or S", "  SPACE", "  ENTER", "  ESC", "  ?", "  Ctrl+C",
+              "  Ctrl+Z", "  0 ", "  1 ", "  2 ", "  130 ", "  143 "}) {
+            EXPECT_TRUE(hasLineStarting(key)) << key << "\n" << a.out;
+        }
+        EXPECT_EQ(hasLineStarting("  F11 or Alt+Enter"), frontEnd == FrontEnd::window) << a.out;
+        EXPECT_EQ(hasLineStarting("  129 "), frontEnd == FrontEnd::terminal) << a.out;
+        EXPECT_NE(a.out.find("Num Lock on or off"), std::string::npos);
+        EXPECT_GT(lineCount(a.out), 20);
+    }
+}
+
+// A stream that takes nothing, like standard output on a full disk.
+struct RefusingBuffer : std::streambuf {
+    int overflow(int) override { return traits_type::eof(); }
+};
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
+    for (const char* argument : {"--help", "--version"}) {
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        std::ostringstream err;
+        const char* arguments[] = {"crawlie", argument};
+        EXPECT_EQ(answerCommandLine(2, arguments, FrontEnd::terminal, out, err), 1) << argument;
+        EXPECT_EQ(err.str(), "crawlie: the answer could not be written\n");
+    }
+}
+
+}  // namespace
+}  // namespace crawlie
