@@ -117,6 +117,7 @@ bool SdlSpeaker::openDevice() {
         bufferFrames_ = got.samples;
         renderer_.restart(got.freq, got.samples);
         fresh_ = true;
+        lettingGo_ = false;
     }
     device_ = device;
     ++openings_;
@@ -172,6 +173,7 @@ void SdlSpeaker::keep() {
 void SdlSpeaker::want(bool device) {
     if (wanted_ == device) return;
     wanted_ = device;
+    if (!device) lettingGo_ = true;
     time_->running(device);
     keeperWakes_.notify_one();
 }
@@ -182,6 +184,7 @@ void SdlSpeaker::close() {
         if (stopping_) return;
         stopping_ = true;
         wanted_ = false;
+        lettingGo_ = true;
         time_->running(false);
         keeperWakes_.notify_one();
     }
@@ -214,16 +217,22 @@ void SdlSpeaker::fillBuffer(void* speaker, std::uint8_t* stream, int bytes) {
                                 static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
     {
         std::lock_guard lock(self.mutex_);
-        Micros heard = now - self.renderer_.lag();
-        if (self.fresh_) {
-            // A device just opened stays a while, even with nothing to play.
-            self.busyUntil_ = std::max(self.busyUntil_, heard);
-            self.fresh_ = false;
+        if (self.lettingGo_) {
+            // A device on its way out: whatever comes meanwhile waits for
+            // the next one.
+            std::fill(out.begin(), out.end(), std::int16_t{0});
+        } else {
+            Micros heard = now - self.renderer_.lag();
+            if (self.fresh_) {
+                // A device just opened stays a while, even with nothing to play.
+                self.busyUntil_ = std::max(self.busyUntil_, heard);
+                self.fresh_ = false;
+            }
+            self.renderer_.render(now, out);
+            if (self.wanted_ && self.renderer_.idle() &&
+                heard - self.busyUntil_ >= kQuietBeforeLettingGo)
+                self.want(false);
         }
-        self.renderer_.render(now, out);
-        if (self.wanted_ && self.renderer_.idle() &&
-            heard - self.busyUntil_ >= kQuietBeforeLettingGo)
-            self.want(false);
     }
     self.time_->filled(out);
 }

@@ -85,6 +85,7 @@ class SdlSpeaker final : public ToneOutput {
     bool wanted_ = true;            // whether the device should be open
     bool isOpen_ = false;           // whether it is
     bool fresh_ = true;             // no buffer filled since it opened
+    bool lettingGo_ = false;        // on its way out: its buffers stay silent
     bool openFailed_ = false;       // the last try; the next waits a while
     Micros busyUntil_ = INT64_MIN;  // the last tone's end, or the latest wait's
     ToneRenderer renderer_;
