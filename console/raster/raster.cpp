@@ -3,24 +3,37 @@
 
 namespace crawlie {
 
+namespace {
+
+void drawCell(Cell cell, const FontGlyphs& font, bool blinkShowsForeground, bool blanked, int row,
+              int column, Picture& out) {
+    std::uint32_t background = blanked ? kPalette[0] : kPalette[(cell.attribute >> 4) & 7];
+    bool hidden = blanked || ((cell.attribute & 128) && !blinkShowsForeground);
+    std::uint32_t foreground = hidden ? background : kPalette[cell.attribute & 15];
+    const GlyphRows& glyph = font.byCode[cell.glyph];
+    for (int y = 0; y < kCellPixels; ++y) {
+        std::uint32_t* line =
+            &out.pixels[(row * kCellPixels + y) * kPictureWidth + column * kCellPixels];
+        for (int x = 0; x < kCellPixels; ++x)
+            line[x] = (glyph[y] & (0x80 >> x)) ? foreground : background;
+    }
+}
+
+}  // namespace
+
 void rasterise(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
                bool blanked, Picture& out) {
-    out.pixels.assign(kPictureWidth * kPictureHeight, kPalette[0]);
-    if (blanked) return;
+    out.pixels.resize(kPictureWidth * kPictureHeight);
     for (int row = 0; row < kRows; ++row)
-        for (int column = 0; column < kColumns; ++column) {
-            Cell cell = screen.cells[row][column];
-            std::uint32_t background = kPalette[(cell.attribute >> 4) & 7];
-            bool hidden = (cell.attribute & 128) && !blinkShowsForeground;
-            std::uint32_t foreground = hidden ? background : kPalette[cell.attribute & 15];
-            const GlyphRows& glyph = font.byCode[cell.glyph];
-            for (int y = 0; y < kCellPixels; ++y) {
-                std::uint32_t* line =
-                    &out.pixels[(row * kCellPixels + y) * kPictureWidth + column * kCellPixels];
-                for (int x = 0; x < kCellPixels; ++x)
-                    line[x] = (glyph[y] & (0x80 >> x)) ? foreground : background;
-            }
-        }
+        for (int column = 0; column < kColumns; ++column)
+            drawCell(screen.cells[row][column], font, blinkShowsForeground, blanked, row, column,
+                     out);
+}
+
+void rasteriseCell(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
+                   bool blanked, int row, int column, Picture& out) {
+    out.pixels.resize(kPictureWidth * kPictureHeight);
+    drawCell(screen.at(row, column), font, blinkShowsForeground, blanked, row - 1, column - 1, out);
 }
 
 bool anyBlinkingCell(const ScreenGrid& screen) {

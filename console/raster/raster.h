@@ -30,6 +30,11 @@ struct Picture {
 void rasterise(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
                bool blanked, Picture& out);
 
+// Draws one cell (row 1-25, column 1-40) of `out` afresh, as `rasterise`
+// would: a front end that knows which cells changed redraws only those.
+void rasteriseCell(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
+                   bool blanked, int row, int column, Picture& out);
+
 // Blinking: 16 frames of 60 Hz showing the foreground, 16 the background.
 inline constexpr std::int64_t kBlinkHalfMicros = 16 * 1000000 / 60;
 

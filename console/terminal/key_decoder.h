@@ -9,21 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_texts.h"
+
 namespace crawlie {
-
-// Scan codes of the extended keys, as the game compares them.
-namespace scan {
-constexpr int kAltEsc = 1, kAltBackspace = 14, kAltEnter = 28, kAltSpace = 57, kHome = 71, kUp = 72,
-              kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81,
-              kInsert = 82, kDelete = 83, kAltTab = 165;
-// Alt with a grey key (an arrow, Ins, Del, Home, End, PgUp, PgDn) adds this.
-constexpr int kAltGreyKey = 80;
-}  // namespace scan
-
-// The key text of an extended key: code 0 followed by its scan code.
-inline std::string extendedKey(int scanCode) {
-    return std::string{'\0', static_cast<char>(scanCode)};
-}
 
 // A byte string that the terminal's own entry names for a key, and the key
 // text it stands for.

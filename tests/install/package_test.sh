@@ -26,7 +26,9 @@ dpkg-deb -c "$deb" >"$work/contents" || fail "dpkg-deb -c"
 expected=("-rwxr-xr-x ./usr/games/crawlie" "-rw-r--r-- ./usr/share/man/man6/crawlie.6.gz"
   "-rw-r--r-- ./usr/share/doc/crawlie/README.md")
 if [ "$window" = 1 ]; then
-  expected+=("-rwxr-xr-x ./usr/games/crawlie-window" "-rw-r--r-- ./usr/share/man/man6/crawlie-window.6.gz")
+  expected+=("-rwxr-xr-x ./usr/games/crawlie-window" "-rw-r--r-- ./usr/share/man/man6/crawlie-window.6.gz"
+    "-rw-r--r-- ./usr/share/applications/crawlie.desktop"
+    "-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/crawlie.png")
 fi
 for entry in "${expected[@]}"; do
   mode=${entry% *} path=${entry#* }

@@ -107,6 +107,28 @@ TEST_F(RasterTest, PaletteIsTheColourAdaptersSixteenColours) {
     }
 }
 
+// Redrawing only the cells that changed gives the picture a whole redraw
+// gives, in both blink phases and blanked.
+TEST_F(RasterTest, OneCellRedrawnIsTheWholePictureRedrawn) {
+    for (int i = 0; i < kRows * kColumns; ++i)
+        screen.cells[i / kColumns][i % kColumns] =
+            Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13)};
+    for (bool phase : {true, false})
+        for (bool blanked : {false, true}) {
+            ScreenGrid before = screen;
+            Picture cells;
+            rasterise(before, *font_, phase, blanked, cells);
+            screen.at(1, 1) = Cell{219, attributeOf(20, 3)};
+            screen.at(13, 21) = Cell{223, attributeOf(5, 4)};
+            screen.at(25, 40) = Cell{'A', attributeOf(14, 1)};
+            for (auto [row, column] : {std::pair{1, 1}, {13, 21}, {25, 40}})
+                rasteriseCell(screen, *font_, phase, blanked, row, column, cells);
+            draw(phase, blanked);
+            EXPECT_EQ(cells.pixels, picture.pixels) << phase << blanked;
+            screen = before;
+        }
+}
+
 TEST_F(RasterTest, BlinkPhaseChangesEverySixteenFramesOfSixtyHertz) {
     EXPECT_TRUE(blinkShowsForegroundAt(0));
     EXPECT_TRUE(blinkShowsForegroundAt(266665));

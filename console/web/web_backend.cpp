@@ -1,0 +1,137 @@
+// The web back end: what the game asks of the console, done by the page's
+// script (web_page.js) through a few imported functions, and what the page
+// asks of the game (a frame, the cells for its test hook) as exports.
+#include "console/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+
+namespace crawlie {
+
+namespace {
+
+// The back end the page's calls reach: the one the game plays on.
+WebBackend* current = nullptr;
+
+// clang-format off
+EM_ASYNC_JS(void, pageSleep, (double milliseconds), {
+    await Module.page.sleep(milliseconds);
+});
+EM_ASYNC_JS(void, pageAwaitKey, (), {
+    await Module.page.awaitKey();
+});
+EM_JS(int, pageTakeKey, (), {
+    return Module.page.takeKey();
+});
+EM_JS(void, pageScreenChanged, (), {
+    Module.page.screenChanged();
+});
+EM_JS(double, pageAudioNow, (), {
+    return Module.page.audioNow();
+});
+EM_JS(void, pageTone, (int hertz, double start, double stop, int continues,
+                       double gameStart, double gameLength), {
+    Module.page.tone(hertz, start, stop, continues !== 0, gameStart, gameLength);
+});
+EM_JS(void, pageGameEnded, (), {
+    Module.page.gameEnded();
+});
+EM_JS(void, pageCannotShow, (const char* why), {
+    Module.page.cannotShow(UTF8ToString(why));
+});
+// clang-format on
+
+}  // namespace
+
+WebBackend::WebBackend(const FontGlyphs& font)
+    : font_(font), blinkEpoch_(now()), rgba_(kPictureWidth * kPictureHeight * 4, 255) {
+    current = this;
+}
+
+WebBackend::~WebBackend() {
+    if (current == this) current = nullptr;
+}
+
+Micros WebBackend::now() { return static_cast<Micros>(std::floor(emscripten_get_now() * 1000)); }
+
+// The browser's timers count whole milliseconds and may fire a little
+// early; the console sleeps again until its time has really come.
+void WebBackend::sleepUntil(Micros when) {
+    Micros left = when - now();
+    if (left > 0) pageSleep(std::ceil(static_cast<double>(left) / 1000));
+}
+
+void WebBackend::awaitInput() { pageAwaitKey(); }
+
+// The page hands a key over as its character code, or as 256 plus the scan
+// code of an extended key; -1 when none is waiting.
+std::optional<std::string> WebBackend::nextKey() {
+    int key = pageTakeKey();
+    if (key < 0) return std::nullopt;
+    if (key >= 256) return std::string{'\0', static_cast<char>(key - 256)};
+    return std::string(1, static_cast<char>(key));
+}
+
+void WebBackend::show(const ScreenGrid& screen, bool blanked) {
+    shown_ = screen;
+    blanked_ = blanked;
+    blinking_ = anyBlinkingCell(screen);
+    pageScreenChanged();
+}
+
+void WebBackend::startTone(int hertz, Micros start, Micros length) {
+    double audioNow = pageAudioNow();
+    if (audioNow < 0) return;  // no sound until the player's first key
+    auto placed = toneClock_.place(hertz, start, length, now(), audioNow);
+    if (!placed) return;
+    pageTone(placed->hertz, placed->start, placed->stop, placed->continues,
+             static_cast<double>(start), static_cast<double>(length));
+}
+
+void WebBackend::announceEnd() { pageGameEnded(); }
+
+void announceCannotShow(const std::string& why) { pageCannotShow(why.c_str()); }
+
+Micros WebBackend::drawFrame() {
+    Micros elapsed = now() - blinkEpoch_;
+    rasterise(shown_, font_, blinkShowsForegroundAt(elapsed), blanked_, picture_);
+    std::uint8_t* out = rgba_.data();
+    for (std::uint32_t pixel : picture_.pixels) {
+        out[0] = static_cast<std::uint8_t>(pixel >> 16);
+        out[1] = static_cast<std::uint8_t>(pixel >> 8);
+        out[2] = static_cast<std::uint8_t>(pixel);
+        out += 4;  // the fourth byte stays opaque
+    }
+    if (!blinking_ || blanked_) return -1;
+    return nextBlinkEdge(elapsed) - elapsed;
+}
+
+}  // namespace crawlie
+
+// What the page calls.
+extern "C" {
+
+// Draws a frame; its bytes are at crawlie_frame_bytes(). Gives the
+// milliseconds until the next blink edge, or -1 when the picture holds.
+EMSCRIPTEN_KEEPALIVE double crawlie_draw_frame() {
+    if (!crawlie::current) return -1;
+    crawlie::Micros wait = crawlie::current->drawFrame();
+    return wait < 0 ? -1 : static_cast<double>(wait) / 1000;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* crawlie_frame_bytes() {
+    return crawlie::current ? crawlie::current->frameBytes() : nullptr;
+}
+
+// The cells as last shown, row by row: glyph code, then attribute.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* crawlie_shown_cells() {
+    static_assert(sizeof(crawlie::ScreenGrid) == crawlie::kRows * crawlie::kColumns * 2);
+    if (!crawlie::current) return nullptr;
+    return reinterpret_cast<const std::uint8_t*>(&crawlie::current->shown());
+}
+
+EMSCRIPTEN_KEEPALIVE int crawlie_shown_blanked() {
+    return crawlie::current && crawlie::current->blanked() ? 1 : 0;
+}
+}

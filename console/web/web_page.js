@@ -1,0 +1,218 @@
+// The page around the game: the canvas the picture goes on, the keyboard,
+// the speaker through Web Audio, the end of the program, and a hook that
+// lets a test read the screen's cells and the tones the speaker scheduled.
+// The game's program (crawlie.js, crawlie.wasm) calls `Module.page`.
+"use strict";
+
+(() => {
+    const canvas = document.getElementById("screen");
+    const picture = canvas.getContext("2d", { alpha: false });
+    const pictureBytes = 320 * 200 * 4;
+
+    // --- Keys ---
+    // Keys wait here until the game polls; a burst beyond this is dropped,
+    // as the PC's type-ahead buffer drops what does not fit.
+    const mostWaiting = 64;
+    const waiting = [];
+    let keyArrived = null;  // resolves the game's wait for a key
+    let ended = false;
+    let running = false;  // the program is loaded and has started
+
+    // --- Frames ---
+    let framePending = false;
+    let blinkTimer = null;
+
+    // --- Sound ---
+    let audio = null;
+    let volume = null;
+    let sounding = null;  // the oscillator of the last tone, while it may go on
+    let audioAllowed = false;  // the browser has let the audio clock run once
+    let quietTimer = null;
+    // The audio clock is stopped this long after the last tone: a running
+    // clock costs the tab CPU even while it renders silence.
+    const quietSeconds = 2;
+    const mostRecorded = 4096;
+
+    const hook = {
+        frames: 0,       // frames drawn
+        blinkWakeups: 0, // timers set for a blink edge
+        tones: [],       // each tone as scheduled on the audio clock
+        ended: false,
+        cells() {
+            const at = running ? Module._crawlie_shown_cells() : 0;
+            if (!at) return null;
+            const bytes = Module.HEAPU8.subarray(at, at + 2000);
+            const glyphs = [], attributes = [];
+            for (let i = 0; i < 2000; i += 2) {
+                glyphs.push(bytes[i]);
+                attributes.push(bytes[i + 1]);
+            }
+            return { glyphs, attributes, blanked: Module._crawlie_shown_blanked() !== 0 };
+        },
+        audioAllowed() {
+            return audioAllowed;
+        },
+        audioState() {
+            return audio ? audio.state : "none";
+        },
+    };
+
+    function drawFrame() {
+        framePending = false;
+        if (blinkTimer !== null) {
+            clearTimeout(blinkTimer);
+            blinkTimer = null;
+        }
+        const untilBlink = Module._crawlie_draw_frame();
+        const at = Module._crawlie_frame_bytes();
+        if (at) {
+            const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, at, pictureBytes);
+            picture.putImageData(new ImageData(bytes, 320, 200), 0, 0);
+            ++hook.frames;
+        }
+        // Nothing else wakes the page while the picture holds still.
+        if (untilBlink >= 0) {
+            ++hook.blinkWakeups;
+            blinkTimer = setTimeout(() => {
+                blinkTimer = null;
+                requestFrame();
+            }, Math.ceil(untilBlink));
+        }
+    }
+
+    function requestFrame() {
+        if (framePending) return;
+        framePending = true;
+        requestAnimationFrame(drawFrame);
+    }
+
+    // Browsers allow sound only after the player has done something: the
+    // first key starts the audio clock, and until then tones go unheard.
+    function wakeAudio() {
+        if (!audio) {
+            const Context = window.AudioContext || window.webkitAudioContext;
+            if (!Context) return;
+            try {
+                audio = new Context();
+            } catch (e) {
+                return;
+            }
+            volume = audio.createGain();
+            volume.gain.value = 0.22;  // loud enough, far from clipping
+            volume.connect(audio.destination);
+            audio.onstatechange = () => {
+                if (audio.state === "running") audioAllowed = true;
+            };
+        }
+        if (audio.state === "suspended") audio.resume().catch(() => {});
+    }
+
+    function quietenLater(stop) {
+        if (quietTimer !== null) clearTimeout(quietTimer);
+        const wait = (stop - audio.currentTime + quietSeconds) * 1000;
+        quietTimer = setTimeout(() => {
+            quietTimer = null;
+            if (audio.state === "running") audio.suspend().catch(() => {});
+        }, Math.max(0, wait));
+    }
+
+    function onKeyDown(event) {
+        if (ended) return;
+        const text = crawlieKeys.keyText(event);
+        if (text === null) return;
+        event.preventDefault();  // arrows and SPACE must not scroll the page
+        wakeAudio();
+        if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
+        if (keyArrived) {
+            const resolve = keyArrived;
+            keyArrived = null;
+            resolve();
+        }
+    }
+
+    function showNotice(text, offerRestart) {
+        ended = true;
+        document.getElementById("game").hidden = true;
+        const notice = document.getElementById("notice");
+        document.getElementById("notice-text").textContent = text;
+        const again = document.getElementById("again");
+        again.hidden = !offerRestart;
+        notice.hidden = false;
+        if (offerRestart) again.focus();
+    }
+
+    const page = {
+        sleep(milliseconds) {
+            return new Promise((resolve) => setTimeout(resolve, milliseconds));
+        },
+        awaitKey() {
+            if (waiting.length) return Promise.resolve();
+            return new Promise((resolve) => {
+                keyArrived = resolve;
+            });
+        },
+        takeKey() {
+            return waiting.length ? waiting.shift() : -1;
+        },
+        screenChanged() {
+            requestFrame();
+        },
+        // The audio clock, or -1 while there may be no sound. A clock
+        // stopped for quiet is started again; a tone placed on it meanwhile
+        // sounds once it runs, a moment late.
+        audioNow() {
+            if (audio && audio.state === "running") audioAllowed = true;
+            if (!audio || !audioAllowed || audio.state === "closed") return -1;
+            if (audio.state === "suspended") audio.resume().catch(() => {});
+            return audio.currentTime;
+        },
+        // A square wave from `start` to `stop` on the audio clock. A tone
+        // that continues the last one changes that oscillator's frequency
+        // at its start, so the wave runs on without a click.
+        tone(hertz, start, stop, continues, gameStart, gameLength) {
+            let oscillator = continues ? sounding : null;
+            if (oscillator) {
+                oscillator.frequency.setValueAtTime(hertz, start);
+            } else {
+                oscillator = audio.createOscillator();
+                oscillator.type = "square";
+                oscillator.frequency.setValueAtTime(hertz, start);
+                oscillator.connect(volume);
+                oscillator.start(start);
+                oscillator.onended = () => {
+                    oscillator.disconnect();
+                    if (sounding === oscillator) sounding = null;
+                };
+            }
+            oscillator.stop(stop);  // the last call to stop is the one that holds
+            sounding = oscillator;
+            quietenLater(stop);
+            if (hook.tones.length >= mostRecorded) hook.tones.shift();
+            hook.tones.push({ hertz, start, stop, continues, gameStart, gameLength });
+        },
+        gameEnded() {
+            hook.ended = true;
+            if (blinkTimer !== null) clearTimeout(blinkTimer);
+            if (quietTimer !== null) clearTimeout(quietTimer);
+            if (audio) audio.close().catch(() => {});
+            showNotice("The game has ended.", true);
+        },
+        cannotShow(why) {
+            showNotice("Crawlie cannot be shown: " + why, false);
+        },
+    };
+
+    document.getElementById("again").addEventListener("click", () => location.reload());
+    window.addEventListener("keydown", onKeyDown);
+
+    window.crawlie = hook;
+    window.Module = {
+        page,
+        onRuntimeInitialized() {
+            running = true;
+        },
+        onAbort(what) {
+            showNotice("Crawlie stopped: " + what, true);
+        },
+    };
+})();

@@ -1,0 +1,304 @@
+// Drawing, keys and waits of the window back end.
+#include "console/window/window_backend.h"
+
+#include <algorithm>
+
+#include "console/raster/icon.h"
+#include "console/window/key_mapping.h"
+
+namespace crawlie {
+namespace {
+
+// Keys typed ahead beyond this are dropped, as a full keyboard buffer would.
+constexpr std::size_t kTypeAhead = 64;
+
+// Beyond this many changed cells one update of the whole window is cheaper
+// than one for each cell.
+constexpr std::size_t kManyCells = 48;
+
+// The default window: three times the 4:3 picture, if the desktop has room.
+constexpr int kDefaultGrowth = 3;
+constexpr int kShownWidth = 320, kShownHeight = 240;
+
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, int weight) {
+    if (weight == 0 || a == b) return a;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= static_cast<std::uint32_t>((ca * (256 - weight) + cb * weight) >> 8) << shift;
+    }
+    return out;
+}
+
+void initialSize(int& width, int& height) {
+    SDL_Rect desk{};
+    width = kShownWidth * kDefaultGrowth;
+    height = kShownHeight * kDefaultGrowth;
+    if (SDL_GetDisplayUsableBounds(0, &desk) != 0 || desk.w <= 0 || desk.h <= 0) return;
+    for (int growth = kDefaultGrowth; growth >= 1; --growth) {
+        width = kShownWidth * growth;
+        height = kShownHeight * growth;
+        if (width <= desk.w && height <= desk.h) return;
+    }
+    PictureFit fit = fitPicture(desk.w, desk.h);
+    width = std::max(fit.width, 64);
+    height = std::max(fit.height, 48);
+}
+
+}  // namespace
+
+WindowBackend::WindowBackend(const FontGlyphs& font, ToneOutput* speaker,
+                             const SignalWatch* signals)
+    : font_(font), speaker_(speaker), signals_(signals) {
+    int width = 0, height = 0;
+    initialSize(width, height);
+    window_ = SDL_CreateWindow("Crawlie", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_RESIZABLE);
+    if (!window_) throw WindowUnavailable{SDL_GetError()};
+    SDL_SetWindowMinimumSize(window_, kShownWidth, kShownHeight);
+    std::vector<std::uint32_t> icon = iconPixels(font_, kIconSize);
+    if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_RGB888)) {
+        SDL_SetWindowIcon(window_, picture);
+        SDL_FreeSurface(picture);
+    }
+    // Events the game has no use for are dropped inside SDL, so that a
+    // mouse moving over the window does not wake the game's waits.
+    for (Uint32 unused :
+         {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP,
+          SDL_TEXTEDITING, SDL_KEYMAPCHANGED, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED})
+        SDL_EventState(unused, SDL_IGNORE);
+    SDL_StartTextInput();
+    blinkEpoch_ = now();
+    refresh();
+}
+
+WindowBackend::~WindowBackend() {
+    SDL_StopTextInput();
+    if (frame_) SDL_FreeSurface(frame_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+Micros WindowBackend::now() { return monotonicMicros(); }
+
+void WindowBackend::startTone(int hertz, Micros start, Micros length) {
+    if (speaker_) speaker_->play(hertz, start, length);
+}
+
+void WindowBackend::tonesFrom(Micros when) {
+    if (speaker_) speaker_->tonesFrom(when);
+}
+
+Interruption WindowBackend::interruption() {
+    if (closed_) throw WindowClosed{};
+    if (interruption_ == Interruption::none && signals_ &&
+        signals_->caught() != Interruption::none) {
+        interruption_ = signals_->caught();
+        keys_.clear();
+    }
+    return interruption_;
+}
+
+void WindowBackend::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            return;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closed_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    wholeWindow_ = true;
+                    break;
+                default:
+                    break;  // focus and the rest change nothing
+            }
+            return;
+        default:
+            break;
+    }
+    KeyAction action = keyMapping_.take(event);
+    switch (action.kind) {
+        case KeyAction::Kind::keys:
+            if (interruption_ != Interruption::none) break;
+            for (auto& key : action.keys)
+                if (keys_.size() < kTypeAhead) keys_.push_back(std::move(key));
+            break;
+        case KeyAction::Kind::breakKey:
+            if (interruption_ == Interruption::none) interruption_ = Interruption::breakKey;
+            keys_.clear();
+            break;
+        case KeyAction::Kind::toggleFullScreen:
+            toggleFullScreen();
+            break;
+        case KeyAction::Kind::nothing:
+            break;
+    }
+}
+
+void WindowBackend::toggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    wholeWindow_ = true;
+}
+
+void WindowBackend::takeEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+}
+
+std::optional<std::string> WindowBackend::nextKey() {
+    takeEvents();
+    refresh();
+    if (keys_.empty()) return std::nullopt;
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void WindowBackend::sleepUntil(Micros when) { wait(when, false); }
+
+void WindowBackend::awaitInput() { wait(std::nullopt, true); }
+
+// Sleeps in SDL's event wait. It wakes for an event, the deadline, or the
+// next blink edge while a blinking cell is on the screen; with none, a
+// prompt sleeps until the player does something.
+void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
+    for (;;) {
+        if (closed_ || interruption() != Interruption::none) return;
+        refresh();
+        if (untilKey && !keys_.empty()) return;
+        Micros start = now();
+        if (deadline && start >= *deadline) return;
+        std::optional<Micros> until = deadline;
+        if (blinkingOnWindow_) {
+            Micros edge = blinkEpoch_ + nextBlinkEdge(start - blinkEpoch_);
+            until = until ? std::min(*until, edge) : edge;
+        }
+        // Whole milliseconds, rounded up: a wait never ends before its time.
+        // SDL looks at the window system's queue before it sleeps.
+        int timeout = until ? static_cast<int>((*until - start + 999) / 1000) : -1;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeout)) {
+            handle(event);
+            takeEvents();
+        }
+    }
+}
+
+void WindowBackend::show(const ScreenGrid& screen, bool blanked) {
+    wanted_ = screen;
+    wantedBlanked_ = blanked;
+    shownSinceFrame_ = true;
+    refresh();
+}
+
+bool WindowBackend::blinkPhaseAt(Micros when) const {
+    return blinkShowsForegroundAt(when - blinkEpoch_);
+}
+
+void WindowBackend::refit(int width, int height) {
+    if (frame_) SDL_FreeSurface(frame_);
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (frame_) SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
+    fit_ = fitPicture(width, height);
+    across_ = sampleAlong(fit_.width, kPictureWidth);
+    down_ = sampleAlong(fit_.height, kPictureHeight);
+}
+
+// Scales the picture pixels [fromX, toX) x [fromY, toY) into the frame and
+// gives the window rectangle they cover.
+void WindowBackend::drawPixels(int fromX, int fromY, int toX, int toY, SDL_Rect& changed) {
+    int x0 = across_.from[fromX], x1 = across_.to[toX - 1];
+    int y0 = down_.from[fromY], y1 = down_.to[toY - 1];
+    auto* pixels = static_cast<std::uint8_t*>(frame_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* upper = &picture_.pixels[down_.first[y] * kPictureWidth];
+        const std::uint32_t* lower = &picture_.pixels[down_.second[y] * kPictureWidth];
+        int wy = down_.weight[y];
+        auto* line =
+            reinterpret_cast<std::uint32_t*>(pixels + (fit_.y + y) * frame_->pitch) + fit_.x;
+        for (int x = x0; x < x1; ++x) {
+            int a = across_.first[x], b = across_.second[x], wx = across_.weight[x];
+            std::uint32_t top = mix(upper[a], upper[b], wx);
+            line[x] = wy == 0 ? top : mix(top, mix(lower[a], lower[b], wx), wy);
+        }
+    }
+    changed = SDL_Rect{fit_.x + x0, fit_.y + y0, x1 - x0, y1 - y0};
+}
+
+// Puts out what changed since the last frame: the cells the game changed,
+// the blinking cells at a blink edge, or everything after an expose or a
+// resize. Nothing changed, nothing is drawn.
+void WindowBackend::refresh() {
+    if (closed_) return;
+    bool phase = blinkPhaseAt(now());
+    bool blinkEdge = phase != phaseOnWindow_ && blinkingOnWindow_;
+    if (!shownSinceFrame_ && !wholeWindow_ && !blinkEdge) {
+        phaseOnWindow_ = phase;
+        return;  // the usual case while waiting: nothing to look at
+    }
+    bool whole = wholeWindow_ || wantedBlanked_ != blankedOnWindow_;
+    std::vector<int>& cells = changedCells_;
+    cells.clear();
+    if (!whole && !wantedBlanked_) {
+        for (int i = 0; i < kRows * kColumns; ++i) {
+            Cell want = wanted_.cells[i / kColumns][i % kColumns];
+            Cell had = onWindow_.cells[i / kColumns][i % kColumns];
+            bool blinks = (want.attribute & 128) && phase != phaseOnWindow_;
+            if (!(want == had) || blinks) cells.push_back(i);
+        }
+        if (cells.empty()) {
+            phaseOnWindow_ = phase;
+            shownSinceFrame_ = false;
+            return;
+        }
+    } else if (!whole) {
+        shownSinceFrame_ = false;
+        return;  // blanked, and already shown black
+    }
+
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (!frame_ || frame_->w != surface->w || frame_->h != surface->h) {
+        refit(surface->w, surface->h);
+        whole = true;
+    }
+    if (!frame_ || fit_.width == 0) return;
+    if (whole) {
+        rasterise(wanted_, font_, phase, wantedBlanked_, picture_);
+    } else {
+        for (int i : cells)
+            rasteriseCell(wanted_, font_, phase, false, i / kColumns + 1, i % kColumns + 1,
+                          picture_);
+    }
+
+    if (whole || cells.size() > kManyCells) {
+        SDL_FillRect(frame_, nullptr, 0);
+        SDL_Rect all;
+        drawPixels(0, 0, kPictureWidth, kPictureHeight, all);
+        SDL_BlitSurface(frame_, nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        std::vector<SDL_Rect> rects(cells.size());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            int x = (cells[k] % kColumns) * kCellPixels, y = (cells[k] / kColumns) * kCellPixels;
+            drawPixels(x, y, x + kCellPixels, y + kCellPixels, rects[k]);
+            SDL_Rect to = rects[k];
+            SDL_BlitSurface(frame_, &rects[k], surface, &to);
+        }
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+    onWindow_ = wanted_;
+    phaseOnWindow_ = phase;
+    blankedOnWindow_ = wantedBlanked_;
+    blinkingOnWindow_ = !wantedBlanked_ && anyBlinkingCell(wanted_);
+    wholeWindow_ = false;
+    shownSinceFrame_ = false;
+}
+
+}  // namespace crawlie

@@ -1,0 +1,83 @@
+// The console back end of a window of its own: the screen drawn as the
+// colour adapter draws it (the rasteriser's picture, scaled sharp to 4:3),
+// keys from the window's keyboard events, and waits that sleep on SDL's
+// event queue until their deadline, a key or the next blink edge.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/raster/raster.h"
+#include "console/tone_output.h"
+#include "console/window/key_mapping.h"
+#include "console/window/picture_fit.h"
+#include "console/window/signal_watch.h"
+
+namespace crawlie {
+
+// The player closed the window: the program ends at once, with status 0.
+struct WindowClosed {};
+
+// The window cannot be opened; `why` is SDL's reason.
+struct WindowUnavailable {
+    std::string why;
+};
+
+class WindowBackend final : public ConsoleBackend {
+  public:
+    // Needs SDL's video started; `speaker` and `signals` may be null.
+    WindowBackend(const FontGlyphs& font, ToneOutput* speaker, const SignalWatch* signals);
+    ~WindowBackend() override;
+    WindowBackend(const WindowBackend&) = delete;
+    WindowBackend& operator=(const WindowBackend&) = delete;
+
+    Micros now() override;
+    void sleepUntil(Micros when) override;
+    void awaitInput() override;
+    std::optional<std::string> nextKey() override;
+    void show(const ScreenGrid& screen, bool blanked) override;
+    void startTone(int hertz, Micros start, Micros length) override;
+    void tonesFrom(Micros when) override;
+    Interruption interruption() override;
+
+  private:
+    void handle(const SDL_Event& event);
+    void takeEvents();
+    void wait(std::optional<Micros> deadline, bool untilKey);
+    bool blinkPhaseAt(Micros when) const;
+    void refresh();
+    void refit(int width, int height);
+    void drawPixels(int fromX, int fromY, int toX, int toY, SDL_Rect& changed);
+    void toggleFullScreen();
+
+    const FontGlyphs& font_;
+    ToneOutput* speaker_;
+    const SignalWatch* signals_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* frame_ = nullptr;  // the window's pixels, drawn before they go out
+    Micros blinkEpoch_ = 0;
+    KeyMapping keyMapping_;
+    std::deque<std::string> keys_;
+    Interruption interruption_ = Interruption::none;
+    bool closed_ = false;
+
+    ScreenGrid wanted_;  // the last screen the game showed
+    bool wantedBlanked_ = false;
+    ScreenGrid onWindow_;  // what the window shows now
+    bool blankedOnWindow_ = false;
+    bool phaseOnWindow_ = true;
+    bool blinkingOnWindow_ = false;  // a cell on the window blinks
+    bool shownSinceFrame_ = false;   // the game showed a screen since the last look
+    std::vector<int> changedCells_;
+    bool wholeWindow_ = true;  // nothing shown yet, or exposed or resized
+    Picture picture_;
+    PictureFit fit_;
+    Samples across_, down_;
+};
+
+}  // namespace crawlie

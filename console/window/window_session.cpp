@@ -1,0 +1,90 @@
+// One game session in a window, from the font to the exit status.
+#include "console/window/window_session.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "console/console.h"
+#include "console/window/late_wake_ups.h"
+#include "console/window/signal_watch.h"
+#include "console/window/window_backend.h"
+
+namespace crawlie {
+namespace {
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "crawlie: %s\n", why.c_str());
+    return 1;
+}
+
+// With no part of SDL left in use, SDL lets go of what it keeps.
+void quitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+}  // namespace
+
+int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>& play,
+                const std::string& fontPath) {
+    FontLoad font = loadFont(fontPath);
+    if (!font.font) return refuse(font.error);
+
+    // The game keeps its own handling of Ctrl+C and the other signals, a
+    // player who leaves it at its title still gets a screen saver, and a
+    // full-screen game stays when another window takes the focus.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The picture goes out as the few rectangles that changed, straight to
+    // the window system: no graphics driver, and its threads, for that.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SignalWatch signals;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::string why = SDL_GetError();
+        quitVideo();
+        return refuse("the window could not be opened (" + why + ")");
+    }
+    forgiveLateWakeUps();
+    signals.start();
+
+    int status = 0;
+    std::string notice;
+    try {
+        WindowBackend backend(*font.font, speaker, &signals);
+        play(backend);
+    } catch (const WindowClosed&) {
+        status = 0;
+    } catch (const WindowUnavailable& failure) {
+        status = 1;
+        notice = "crawlie: the window could not be opened (" + failure.why + ")";
+    } catch (const ProgramInterrupted& stop) {
+        switch (stop.why) {
+            case Interruption::breakKey:
+                status = 130, notice = "Break";
+                break;
+            case Interruption::hangup:
+                status = 129;
+                break;
+            case Interruption::terminate:
+                status = 143;
+                break;
+            case Interruption::none:
+                status = 1, notice = "crawlie: interrupted";
+                break;
+        }
+    } catch (const std::exception& failure) {
+        status = 1;
+        notice = std::string("crawlie: ") + failure.what();
+    } catch (...) {
+        status = 1;
+        notice = "crawlie: unexpected failure";
+    }
+    quitVideo();
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+    return status;
+}
+
+}  // namespace crawlie

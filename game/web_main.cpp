@@ -1,0 +1,22 @@
+// Crawlie's entry in a web page: the game on the page's canvas, drawn with
+// the console font built into the program, with the speaker's tones once
+// the player's first key has let the page make sound.
+#include "console/console.h"
+#include "console/raster/font.h"
+#include "console/web/embedded_font.h"
+#include "console/web/web_backend.h"
+#include "game/flow.h"
+
+int main() {
+    crawlie::FontLoad load = crawlie::loadFontFromBytes(crawlie::embeddedFont());
+    if (!load.font) {
+        crawlie::announceCannotShow(load.error);
+        return 1;
+    }
+    crawlie::WebBackend backend(*load.font);
+    crawlie::Console console(backend);
+    crawlie::Game game(console);
+    crawlie::runGame(game);
+    backend.announceEnd();
+    return 0;
+}

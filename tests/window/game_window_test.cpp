@@ -1,0 +1,247 @@
+// The real crawlie-window on a virtual X server, played as a player would:
+// the title's cells in the adapter's colours, SPACE, the world's frame and
+// panel, a crash and the blinking food, ESC ESC; and each way out with its
+// exit status: Ctrl+C, closing the window, signals, no display at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/memory_backend.h"
+#include "console/raster/png.h"
+#include "game/flow.h"
+#include "xvfb_harness.h"
+
+namespace crawlie {
+namespace {
+
+using testing_window::cellsThatDiffer;
+using testing_window::pictureInShot;
+using testing_window::VirtualDisplay;
+using testing_window::WindowGame;
+
+// The screen the in-memory back end shows when the game first waits for a
+// key past `keys` (typed at their virtual times), or sits out its time at
+// `until`.
+ScreenGrid screenAfter(const std::vector<std::pair<Micros, std::string>>& keys, Micros until = -1) {
+    MemoryBackend backend;
+    for (const auto& [at, key] : keys) backend.pressAt(at, key);
+    if (until >= 0) backend.stopAt(until);
+    Console console(backend);
+    Game game(console);
+    try {
+        runGame(game);
+    } catch (const ScriptEnded&) {
+    }
+    return backend.shown();
+}
+
+std::string rowText(const ScreenGrid& screen, int row) {
+    std::string text;
+    for (Cell c : screen.cells[row - 1]) text += static_cast<char>(c.glyph);
+    return text;
+}
+
+bool everyCell(int, int) { return true; }
+
+// The world's frame (its top row and both sides) and the status panel.
+bool frameOrPanel(int row, int column) {
+    return row == 1 || (row <= 21 && (column == 1 || column == 39)) || (row >= 22 && row <= 24);
+}
+
+bool promptRow(int row, int) { return row == 25; }
+
+struct GameWindowTest : ::testing::Test {
+    static void SetUpTestSuite() {
+        display_ = new VirtualDisplay;
+        FontLoad load = loadFont();
+        font_ = load.font ? new FontGlyphs(*load.font) : nullptr;
+    }
+    static void TearDownTestSuite() {
+        delete display_;
+        delete font_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(display_->running()) << display_->failure();
+        ASSERT_NE(font_, nullptr);
+    }
+
+    std::unique_ptr<WindowGame> start() {
+        // Sound plays into SDL's silent driver, and leaks that SDL and the
+        // X libraries leave at exit stay out of the sanitizer's report.
+        auto game = std::make_unique<WindowGame>(
+            CRAWLIE_WINDOW_PATH, display_->name(),
+            std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
+                                     "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
+                                     ":print_suppressions=0"});
+        EXPECT_TRUE(game->findWindow())
+            << "no window; stderr: " << (game->waitForExit(0) ? game->waitForExit(0)->errors : "");
+        return game;
+    }
+
+    // Waits until the cells `compared` show `screen`; on failure, names the
+    // cells that differ and keeps the last screenshot as a PNG to look at.
+    void expectScreen(WindowGame& game, const ScreenGrid& screen,
+                      const std::function<bool(int, int)>& compared, const std::string& what) {
+        Screenshot last;
+        std::vector<std::pair<int, int>> differ;
+        bool seen = game.waitFor(
+            [&](const Screenshot& shot) {
+                differ = cellsThatDiffer(pictureInShot(shot), screen, *font_, compared);
+                return differ.empty();
+            },
+            30, &last);
+        if (seen) return;
+        std::string cells;
+        for (auto [row, column] : differ)
+            cells += " " + std::to_string(row) + "," + std::to_string(column);
+        std::string kept = ::testing::TempDir() + "crawlie-window-" + what + ".png";
+        if (last.width > 0) writePng(kept, last.width, last.height, last.pixels);
+        ADD_FAILURE() << what << ": cells differ:" << cells << " (screenshot " << kept << ")";
+    }
+
+    static VirtualDisplay* display_;
+    static FontGlyphs* font_;
+};
+VirtualDisplay* GameWindowTest::display_ = nullptr;
+FontGlyphs* GameWindowTest::font_ = nullptr;
+
+TEST_F(GameWindowTest, TitleWorldCrashBlinkingFoodAndEscEsc) {
+    auto game = start();
+    ASSERT_NE(game->window(), 0u);
+
+    ScreenGrid title = screenAfter({});
+    expectScreen(*game, title, everyCell, "title");
+
+    ASSERT_TRUE(game->press({"space"}));
+    // The first world before the worm's first step (the start pause).
+    ScreenGrid world = screenAfter({{0, " "}}, 1000000);
+    ASSERT_EQ(rowText(world, 1)[0], char(219));
+    expectScreen(*game, world, frameOrPanel, "world");
+
+    // Left alone, the worm runs into the top wall.
+    ScreenGrid crashed = screenAfter({{0, " "}});
+    ASSERT_NE(rowText(crashed, 25).find("PRESS <SPACE> TO CONTINUE"), std::string::npos);
+    expectScreen(*game, crashed, promptRow, "crash");
+
+    // The food blinks at the prompt: some cell of the world shows the food
+    // in one screenshot and nothing in another.
+    ScreenGrid food;
+    food.cells[0][0] = Cell{254, attributeOf(20, 0)};
+    Picture foodOn;
+    rasterise(food, *font_, true, false, foodOn);
+    auto showsFood = [&](const Picture& shown, int row, int column) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (shown.at((column - 1) * 8 + x, (row - 1) * 8 + y) != foodOn.at(x, y))
+                    return false;
+        return true;
+    };
+    auto isBlack = [&](const Picture& shown, int row, int column) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (shown.at((column - 1) * 8 + x, (row - 1) * 8 + y) != 0) return false;
+        return true;
+    };
+    int foodRow = 0, foodColumn = 0;
+    bool on = false, off = false;
+    game->waitFor([&](const Screenshot& shot) {
+        Picture shown = pictureInShot(shot);
+        if (foodRow == 0) {
+            for (int row = 2; row <= 20 && !foodRow; ++row)
+                for (int column = 2; column <= 38; ++column)
+                    if (showsFood(shown, row, column)) foodRow = row, foodColumn = column;
+            if (!foodRow) return false;
+        }
+        on |= showsFood(shown, foodRow, foodColumn);
+        off |= isBlack(shown, foodRow, foodColumn);
+        return on && off;
+    });
+    EXPECT_TRUE(on && off) << "food at " << foodRow << "," << foodColumn << " shown " << on
+                           << ", hidden " << off;
+
+    ASSERT_TRUE(game->press({"Escape"}));
+    // Well after the crash: keys typed ahead would be gone at the level start.
+    ScreenGrid asking = screenAfter({{0, " "}, {60000000, "\x1b"}});
+    ASSERT_NE(rowText(asking, 25), rowText(crashed, 25));
+    expectScreen(*game, asking, promptRow, "confirmation");
+    ASSERT_TRUE(game->press({"Escape"}));
+    auto ended = game->waitForExit(30);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, 0);
+    EXPECT_EQ(ended->errors, "");
+}
+
+TEST_F(GameWindowTest, ResizedWindowShowsThePictureLetterboxedAtFourByThree) {
+    auto game = start();
+    ScreenGrid title = screenAfter({});
+    expectScreen(*game, title, everyCell, "before-resize");
+    // Within the virtual screen, so that the screenshot has all of it.
+    ASSERT_TRUE(game->resize(1000, 600));
+    Screenshot last;
+    bool fits = game->waitFor(
+        [&](const Screenshot& shot) {
+            if (shot.width != 1000 || shot.height != 600) return false;
+            // 800 x 600 in the middle, black bands of 100 at either side.
+            for (int y = 0; y < 600; y += 7)
+                for (int x : {0, 50, 99, 900, 950, 999})
+                    if (shot.at(x, y) != 0) return false;
+            return cellsThatDiffer(pictureInShot(shot), title, *font_, everyCell).empty();
+        },
+        30, &last);
+    EXPECT_TRUE(fits) << "last screenshot " << last.width << " x " << last.height;
+    ASSERT_TRUE(game->press({"Escape"}));
+    auto ended = game->waitForExit(30);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, 0);
+}
+
+// Each way out ends the program at once, with the status and notice the
+// terminal gives for it; closing the window is a normal end.
+TEST_F(GameWindowTest, WaysOutAndTheirExitStatus) {
+    struct Case {
+        const char* what;
+        std::function<void(WindowGame&)> leave;
+        int status;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", [](WindowGame& g) { ASSERT_TRUE(g.press({"ctrl+c"})); }, 130, "Break\n"},
+        {"Ctrl+Break", [](WindowGame& g) { ASSERT_TRUE(g.press({"ctrl+Pause"})); }, 130, "Break\n"},
+        {"closing the window", [](WindowGame& g) { ASSERT_TRUE(g.askToClose()); }, 0, ""},
+        {"SIGINT", [](WindowGame& g) { kill(g.pid(), SIGINT); }, 130, "Break\n"},
+        {"SIGTERM", [](WindowGame& g) { kill(g.pid(), SIGTERM); }, 143, ""},
+        {"SIGHUP", [](WindowGame& g) { kill(g.pid(), SIGHUP); }, 129, ""},
+    };
+    ScreenGrid world = screenAfter({{0, " "}}, 1000000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = start();
+        // In play, where the game polls and sleeps between steps.
+        ASSERT_TRUE(game->press({"space"}));
+        expectScreen(*game, world, frameOrPanel, "world");
+        c.leave(*game);
+        auto ended = game->waitForExit(30);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, c.status);
+        EXPECT_EQ(ended->errors, c.errors);
+    }
+}
+
+TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
+    // No X server to reach, and SDL told to try only X11.
+    WindowGame game(CRAWLIE_WINDOW_PATH, "",
+                    {"SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
+                                            ":print_suppressions=0"});
+    auto ended = game.waitForExit(30);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, 1);
+    const std::string& e = ended->errors;
+    EXPECT_EQ(e.rfind("crawlie: the window could not be opened (", 0), 0u) << e;
+    EXPECT_GT(e.size(), std::string("crawlie: the window could not be opened ()\n").size()) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+}
+
+}  // namespace
+}  // namespace crawlie
