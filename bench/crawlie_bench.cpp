@@ -103,12 +103,60 @@ std::string defaultProgram(const char* self) {
     return "build/crawlie";
 }
 
+// The game at rest: the title, the two prompts and a pause, each watched
+// from a second after it showed.
+struct Rest {
+    std::string where;
+    double narrowWakes, wideWakes, narrowCpu, wideCpu;
+};
+
+std::vector<Rest> rests(const SessionResult& n, const SessionResult& w) {
+    return {
+        {"at the title", n.titleWakeRate, w.titleWakeRate, n.titleCpuShare, w.titleCpuShare},
+        {"at SPACE TO CONTINUE", n.promptWakeRate, w.promptWakeRate, n.promptCpuShare,
+         w.promptCpuShare},
+        {"at the game-over prompt", n.gameOverWakeRate, w.gameOverWakeRate, n.gameOverCpuShare,
+         w.gameOverCpuShare},
+        {"in a pause", n.pauseWakeRate, w.pauseWakeRate, n.pauseCpuShare, w.pauseCpuShare},
+    };
+}
+
+double cpuPerStep(const SessionResult& r, double cpu) {
+    return r.steps.empty() ? NAN : cpu * 1000 / static_cast<double>(r.steps.size());
+}
+
+// The same game with a sound device that paces itself like a sound card
+// (SDL's disk driver), beside the silent one.
+void printSoundTable(const SessionResult& sound, const SessionResult& silent) {
+    std::printf("\n%-44s %12s %12s  %-16s %s\n", "with the disk driver's sound", "sound", "silent",
+                "target", "");
+    std::printf("%s\n", std::string(96, '-').c_str());
+    for (const Rest& rest : rests(sound, silent)) {
+        row("wake-ups per second " + rest.where + ", all threads", number(rest.narrowWakes, 2),
+            number(rest.wideWakes, 2), "<= 2", below(rest.narrowWakes, 2.0001));
+        row("  CPU share of a core (%)", number(rest.narrowCpu * 100, 4),
+            number(rest.wideCpu * 100, 4), "< 0.05", below(rest.narrowCpu * 100, 0.05));
+    }
+    double all = cpuPerStep(sound, sound.playCpu), main = cpuPerStep(sound, sound.playMainCpu);
+    row("CPU per worm step, all threads (ms)", number(all, 4),
+        number(cpuPerStep(silent, silent.playCpu), 4), "", std::nullopt);
+    row("CPU per worm step, main thread (ms)", number(main, 4),
+        number(cpuPerStep(silent, silent.playMainCpu), 4), "", std::nullopt);
+    row("  all threads / main thread", number(all / main, 2),
+        number(cpuPerStep(silent, silent.playCpu) / cpuPerStep(silent, silent.playMainCpu), 2),
+        "<= 2", below(all / main, 2.0001));
+    auto perStep = [](const SessionResult& r) {
+        return r.steps.empty()
+                   ? NAN
+                   : static_cast<double>(r.playSwitches) / static_cast<double>(r.steps.size());
+    };
+    row("wake-ups per worm step in play, all threads", number(perStep(sound), 2),
+        number(perStep(silent), 2), "", std::nullopt);
+}
+
 void printTable(const SessionResult& n, const SessionResult& w) {
     auto perMinute = [](double amount, double seconds) {
         return seconds > 0 ? amount * 60 / seconds : NAN;
-    };
-    auto cpuPerStep = [](const SessionResult& r) {
-        return r.steps.empty() ? NAN : r.playCpu * 1000 / static_cast<double>(r.steps.size());
     };
     auto mib = [](long kb) { return kb < 0 ? NAN : static_cast<double>(kb) / 1024; };
 
@@ -121,8 +169,8 @@ void printTable(const SessionResult& n, const SessionResult& w) {
     row("CPU share of one core in play (%)", number(cpuMinute / 600, 3),
         number(perMinute(w.playCpu * 1000, w.playSeconds) / 600, 3), "< 1",
         below(cpuMinute / 600, 1));
-    row("CPU per worm step (ms)", number(cpuPerStep(n), 4), number(cpuPerStep(w), 4), "< 0.1",
-        below(cpuPerStep(n), 0.1));
+    row("CPU per worm step (ms)", number(cpuPerStep(n, n.playCpu), 4),
+        number(cpuPerStep(w, w.playCpu), 4), "< 0.1", below(cpuPerStep(n, n.playCpu), 0.1));
     double peak = std::max(mib(n.peakKb), mib(n.maxRssKb));
     row("peak resident memory (MiB, VmHWM/ru_maxrss)", number(peak, 2),
         number(std::max(mib(w.peakKb), mib(w.maxRssKb)), 2), "< 5", below(peak, 5));
@@ -214,10 +262,9 @@ void printTable(const SessionResult& n, const SessionResult& w) {
         number(percentile(plainKeys(w), 1), 1), "<= step period",
         withinPeriod(n) && (w.keys.empty() || withinPeriod(w)));
 
-    row("wake-ups per second at the title", number(n.titleWakeRate, 1), number(w.titleWakeRate, 1),
-        "~0 (< 1)", below(n.titleWakeRate, 1));
-    row("wake-ups per second at SPACE TO CONTINUE", number(n.promptWakeRate, 1),
-        number(w.promptWakeRate, 1), "~0 (< 1)", below(n.promptWakeRate, 1));
+    for (const Rest& rest : rests(n, w))
+        row("wake-ups per second " + rest.where, number(rest.narrowWakes, 1),
+            number(rest.wideWakes, 1), "~0 (< 1)", below(rest.narrowWakes, 1));
     auto perStep = [](const SessionResult& r) {
         return r.steps.empty()
                    ? NAN
@@ -247,8 +294,11 @@ void printNotes(const SessionResult& r) {
         "exit status %d%s\n",
         r.columns, r.rows, r.playSeconds, r.steps.size(), r.threads, r.crashes, r.keysLost,
         r.exitStatus, r.killed ? " (killed)" : "");
-    std::printf("  CPU at the title %.2f %% of a core, at the prompt %.3f %%\n",
-                r.titleCpuShare * 100, r.promptCpuShare * 100);
+    std::printf(
+        "  CPU at the title %.4f %% of a core, at the prompts %.4f %% and %.4f %%, paused "
+        "%.4f %%\n",
+        r.titleCpuShare * 100, r.promptCpuShare * 100, r.gameOverCpuShare * 100,
+        r.pauseCpuShare * 100);
     std::printf("  whole run: %.3f s user, %.3f s system\n", r.userSeconds, r.systemSeconds);
     int off = 0, afterPause = 0;
     for (std::size_t i = 1; i < r.steps.size(); ++i) {
@@ -299,13 +349,23 @@ int main(int argc, char** argv) {
 
     std::printf("Crawlie benchmark: %s in a pseudo-terminal, TERM=xterm-256color\n",
                 program.c_str());
-    std::printf("40x25: %.0f s of piloted play; 80x25: %.0f s\n", play, play / 4);
+    std::printf(
+        "40x25: %.0f s of piloted play; 80x25: %.0f s; both silent; then 40x25 for %.0f s with "
+        "SDL's disk driver for sound\n",
+        play, play / 4, play / 2);
     std::fflush(stdout);
-    SessionResult narrow = crawlie::bench::runSession(program, 25, 40, play);
-    SessionResult wide = crawlie::bench::runSession(program, 25, 80, play / 4);
+    // Silent: no audio device at all.
+    const std::vector<std::string> silent{"SDL_AUDIODRIVER=none"};
+    const std::vector<std::string> disk{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
+    SessionResult narrow = crawlie::bench::runSession(program, 25, 40, play, silent);
+    SessionResult wide = crawlie::bench::runSession(program, 25, 80, play / 4, silent);
+    SessionResult sound = crawlie::bench::runSession(program, 25, 40, play / 2, disk);
     printTable(narrow, wide);
+    printSoundTable(sound, narrow);
     printNotes(narrow);
     printNotes(wide);
-    bool clean = narrow.problems.empty() && wide.problems.empty();
+    std::printf("\nwith sound:");
+    printNotes(sound);
+    bool clean = narrow.problems.empty() && wide.problems.empty() && sound.problems.empty();
     return clean ? 0 : 2;
 }

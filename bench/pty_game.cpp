@@ -101,7 +101,7 @@ PtyGame::~PtyGame() {
     vterm_free(vt_);
 }
 
-bool PtyGame::start(const std::string& program) {
+bool PtyGame::start(const std::string& program, const std::vector<std::string>& environment) {
     if (access(program.c_str(), X_OK) != 0) return false;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
@@ -113,6 +113,7 @@ bool PtyGame::start(const std::string& program) {
         setenv("TERM", "xterm-256color", 1);
         unsetenv("LINES");
         unsetenv("COLUMNS");
+        for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -202,32 +203,43 @@ bool PtyGame::shows(std::string_view text) const {
     return false;
 }
 
-// Summed over the threads alive now (the speaker, when there is one, has its own).
-ProcessFigures PtyGame::figures() const {
+// Summed over every thread seen so far (the speaker's come and go).
+ProcessFigures PtyGame::figures() {
     ProcessFigures f;
     std::string base = "/proc/" + std::to_string(pid_) + "/task";
-    DIR* tasks = opendir(base.c_str());
-    if (!tasks) return f;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        std::string task = base + "/" + entry->d_name;
-        ++f.threads;
-        // schedstat's first field is the run time in nanoseconds.
-        std::string schedstat = readFile(task + "/schedstat");
-        if (!schedstat.empty()) {
-            f.cpuSeconds += std::strtod(schedstat.c_str(), nullptr) * 1e-9;
-        } else {
-            std::string stat = readFile(task + "/stat");
-            std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-            std::string field;
-            double ticks = 0;
-            for (int i = 3; fields >> field && i <= 15; ++i)
-                if (i == 14 || i == 15) ticks += std::strtod(field.c_str(), nullptr);
-            f.cpuSeconds += ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (DIR* tasks = opendir(base.c_str())) {
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            std::string task = base + "/" + entry->d_name;
+            ThreadFigures t;
+            // schedstat's first field is the run time in nanoseconds.
+            std::string schedstat = readFile(task + "/schedstat");
+            if (!schedstat.empty()) {
+                t.cpuSeconds = std::strtod(schedstat.c_str(), nullptr) * 1e-9;
+            } else {
+                std::string stat = readFile(task + "/stat");
+                std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+                std::string field;
+                double ticks = 0;
+                for (int i = 3; fields >> field && i <= 15; ++i)
+                    if (i == 14 || i == 15) ticks += std::strtod(field.c_str(), nullptr);
+                t.cpuSeconds = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+            }
+            std::string status = readFile(task + "/status");
+            if (status.empty()) continue;  // it ended meanwhile: keep what was seen
+            t.voluntarySwitches = statusField(status, "voluntary_ctxt_switches");
+            t.involuntarySwitches = statusField(status, "nonvoluntary_ctxt_switches");
+            threadsSeen_[std::strtol(entry->d_name, nullptr, 10)] = t;
+            ++f.threads;
         }
-        f.voluntarySwitches += statusField(readFile(task + "/status"), "voluntary_ctxt_switches");
+        closedir(tasks);
     }
-    closedir(tasks);
+    for (const auto& [id, t] : threadsSeen_) {
+        f.cpuSeconds += t.cpuSeconds;
+        if (id == pid_) f.mainCpuSeconds = t.cpuSeconds;
+        f.voluntarySwitches += t.voluntarySwitches;
+        f.involuntarySwitches += t.involuntarySwitches;
+    }
     return f;
 }
 

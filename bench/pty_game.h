@@ -8,9 +8,11 @@
 #include <vterm.h>
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace crawlie::bench {
 
@@ -22,11 +24,15 @@ struct Burst {
     std::string data;  // the bytes themselves, for small bursts only
 };
 
-// What the kernel has counted for the program so far, over all its threads.
+// What the kernel has counted for the program so far, over all its threads,
+// those that have ended included (as last seen).
 struct ProcessFigures {
-    double cpuSeconds = 0;  // user + system
+    double cpuSeconds = 0;      // user + system
+    double mainCpuSeconds = 0;  // of the main thread alone
     long voluntarySwitches = 0;
-    int threads = 0;
+    long involuntarySwitches = 0;
+    int threads = 0;  // alive now
+    long wakeUps() const { return voluntarySwitches + involuntarySwitches; }
 };
 
 struct ExitReport {
@@ -42,8 +48,9 @@ class PtyGame {
     PtyGame(const PtyGame&) = delete;
     PtyGame& operator=(const PtyGame&) = delete;
 
-    // Starts `program` with TERM=xterm-256color on the terminal; false if it cannot.
-    bool start(const std::string& program);
+    // Starts `program` with TERM=xterm-256color on the terminal, and the
+    // given NAME=value settings on top; false if it cannot.
+    bool start(const std::string& program, const std::vector<std::string>& environment = {});
     double now() const;  // seconds since start
 
     // The next burst, or nothing when `deadline` (seconds since start) passes first.
@@ -59,7 +66,9 @@ class PtyGame {
     std::string screenRow(int row) const;  // UTF-8
     bool shows(std::string_view text) const;
 
-    ProcessFigures figures() const;
+    // Reading often (every tenth of a second) keeps what a thread did
+    // before it ended.
+    ProcessFigures figures();
     long peakResidentKb() const;     // VmHWM
     long privateResidentKb() const;  // RssAnon: what is not shared library pages
     int columns() const { return columns_; }
@@ -79,6 +88,11 @@ class PtyGame {
     bool exited_ = false;
     bool closed_ = false;
     double started_ = 0;  // monotonic seconds
+    struct ThreadFigures {
+        double cpuSeconds = 0;
+        long voluntarySwitches = 0, involuntarySwitches = 0;
+    };
+    std::map<long, ThreadFigures> threadsSeen_;  // by thread id
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
 };

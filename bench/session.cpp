@@ -2,6 +2,7 @@
 // answering costs at most a few seconds and is killed at the end.
 #include "bench/session.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -15,7 +16,8 @@ namespace {
 
 constexpr double kTitleWait = 5;    // for the title to show at all
 constexpr double kIdleSpell = 2.5;  // watched at each prompt
-constexpr double kSettle = 0.3;     // before the watching starts
+constexpr double kSettle = 1.0;     // before the watching starts: the speaker lets go
+constexpr double kSample = 0.1;     // how often threads are read while watching
 constexpr double kCrashWait = 30;   // for the planned crash after play
 constexpr double kPromptWait = 5;   // for any prompt to show
 
@@ -53,11 +55,63 @@ void watchIdle(PtyGame& game, double& wakeRate, double& cpuShare) {
     game.drainUntil(game.now() + kSettle);
     ProcessFigures before = game.figures();
     double from = game.now();
-    game.drainUntil(from + kIdleSpell);
+    while (game.now() < from + kIdleSpell && !game.closed()) {
+        game.drainUntil(std::min(game.now() + kSample, from + kIdleSpell));
+        game.figures();
+    }
     ProcessFigures after = game.figures();
     double span = game.now() - from;
-    wakeRate = static_cast<double>(after.voluntarySwitches - before.voluntarySwitches) / span;
+    wakeRate = static_cast<double>(after.wakeUps() - before.wakeUps()) / span;
     cpuShare = (after.cpuSeconds - before.cpuSeconds) / span;
+}
+
+bool atContinue(const PtyGame& game) { return game.shows("PRESS <SPACE> TO CONTINUE"); }
+bool atGameOver(const PtyGame& game) { return game.shows("PRESS <ENTER> TO PLAY"); }
+
+// From a prompt answered, until the worm is seen moving in its world.
+bool untilTheWormMoves(PtyGame& game) {
+    std::optional<Head> first;
+    return readUntil(game, kPromptWait + 5, [&] {
+        if (atContinue(game) || atGameOver(game)) return false;
+        std::optional<Head> head = findHead(fieldOf(game));
+        if (!head) return false;
+        if (!first) first = head;
+        return head->row != first->row || head->column != first->column;
+    });
+}
+
+// After the planned crash: a while at PRESS <SPACE> TO CONTINUE, a while in
+// a pause, a while at the game-over prompt, letting the worm run into the
+// wall as often as that takes (and starting a new game if the game was over
+// first).
+void watchTheRests(PtyGame& game, SessionResult& r) {
+    double deadline = game.now() + 120;
+    bool pauseWatched = false;
+    while (game.now() < deadline && !game.closed()) {
+        if (atContinue(game)) {
+            if (r.promptWakeRate < 0) watchIdle(game, r.promptWakeRate, r.promptCpuShare);
+            game.type(" ");
+        } else if (atGameOver(game)) {
+            if (r.gameOverWakeRate < 0) watchIdle(game, r.gameOverWakeRate, r.gameOverCpuShare);
+            if (r.promptWakeRate >= 0 && pauseWatched) return;
+            game.type("\r");
+        } else {
+            game.nextBurst(deadline);
+            continue;
+        }
+        if (!untilTheWormMoves(game)) {
+            r.problems.push_back("the worm did not move after a prompt");
+            return;
+        }
+        if (!pauseWatched) {
+            game.type(" ");
+            watchIdle(game, r.pauseWakeRate, r.pauseCpuShare);
+            pauseWatched = true;
+            game.type(" ");
+        }
+        readUntil(game, kCrashWait, [&] { return atContinue(game) || atGameOver(game); });
+    }
+    r.problems.push_back("the prompts and the pause were not all reached");
 }
 
 // The piloted play, from SPACE on the title to the prompt after the crash
@@ -112,6 +166,7 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
                 r.playSeconds = burst->start - playStart;
                 ProcessFigures atEnd = game.figures();
                 r.playCpu = atEnd.cpuSeconds - atStart.cpuSeconds;
+                r.playMainCpu = atEnd.mainCpuSeconds - atStart.mainCpuSeconds;
                 r.playSwitches = atEnd.voluntarySwitches - atStart.voluntarySwitches;
                 r.threads = atEnd.threads;
                 return;
@@ -195,12 +250,13 @@ double designedPeriod(int level) {
            1e-6;
 }
 
-SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds) {
+SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds,
+                         const std::vector<std::string>& environment) {
     SessionResult r;
     r.rows = rows;
     r.columns = columns;
     PtyGame game(rows, columns);
-    if (!game.start(program)) {
+    if (!game.start(program, environment)) {
         r.problems.push_back("cannot start " + program);
         return r;
     }
@@ -215,8 +271,8 @@ SessionResult runSession(const std::string& program, int rows, int columns, doub
     if (titled) {
         watchIdle(game, r.titleWakeRate, r.titleCpuShare);
         play(game, playSeconds, r);
-        if (game.shows("PRESS <SPACE> TO CONTINUE") || game.shows("PRESS <ENTER> TO PLAY")) {
-            watchIdle(game, r.promptWakeRate, r.promptCpuShare);
+        if (atContinue(game) || atGameOver(game)) {
+            watchTheRests(game, r);
             game.type("\x1b");
             if (!readUntil(game, kPromptWait, [&] { return game.shows("<ESC> TO EXIT"); }))
                 r.problems.push_back("no exit question after ESC");

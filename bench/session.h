@@ -1,6 +1,6 @@
 // One scripted session of the real game on a pseudo-terminal, and what it
 // measured: the title, a while at the title with nobody typing, minutes of
-// piloted play, the prompt after the last crash, and the way out.
+// piloted play, a while at each prompt and in a pause, and the way out.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +34,16 @@ struct SessionResult {
     std::vector<std::string> problems;  // what went wrong, if anything
 
     double firstScreen = -1;  // seconds from the start to the complete title
+    // At rest, from a second after the screen showed on: wake-ups a second
+    // of all threads together, and their share of a core.
     double titleWakeRate = -1, titleCpuShare = -1;
-    double promptWakeRate = -1, promptCpuShare = -1;
+    double promptWakeRate = -1, promptCpuShare = -1;  // PRESS <SPACE> TO CONTINUE
+    double gameOverWakeRate = -1, gameOverCpuShare = -1;
+    double pauseWakeRate = -1, pauseCpuShare = -1;
 
     double playSeconds = 0;  // from the first step to the last crash
-    double playCpu = 0;
+    double playCpu = 0;      // all threads
+    double playMainCpu = 0;  // the main thread alone
     long playSwitches = 0;
     std::size_t playBytes = 0;
     std::vector<StepSeen> steps;
@@ -58,6 +63,8 @@ struct SessionResult {
 // The designed time of one worm step at `level`, in seconds.
 double designedPeriod(int level);
 
-SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds);
+// `environment`: NAME=value settings for the game (its sound device).
+SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds,
+                         const std::vector<std::string>& environment);
 
 }  // namespace crawlie::bench

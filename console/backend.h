@@ -38,6 +38,8 @@ class ConsoleBackend {
     virtual void show(const ScreenGrid& screen, bool blanked) = 0;
     // A square-wave tone that starts at `start` on the clock above.
     virtual void startTone(int hertz, Micros start, Micros length) = 0;
+    // Tones may start from `when` on: the speaker should be ready by then.
+    virtual void tonesFrom(Micros when) = 0;
     virtual Interruption interruption() = 0;
 };
 

@@ -101,8 +101,11 @@ Micros Console::awaitKey() {
     checkBreak();
     Micros start = backend_.now();
     backend_.awaitInput();
+    // The answer to a prompt is often followed by a jingle at once.
+    Micros now = backend_.now();
+    backend_.tonesFrom(now);
     checkBreak();
-    return backend_.now() - start;
+    return now - start;
 }
 
 // --- Timing and tones ---
@@ -118,6 +121,7 @@ Micros Console::scheduleNow() {
 
 void Console::waitUntil(Micros when) {
     if (when <= scheduleNow()) return;
+    backend_.tonesFrom(when);
     present();
     for (;;) {
         checkBreak();

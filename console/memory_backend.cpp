@@ -63,6 +63,10 @@ void MemoryBackend::startTone(int hertz, Micros start, Micros length) {
     if (speaker_) speaker_->play(hertz, start, length);
 }
 
+void MemoryBackend::tonesFrom(Micros when) {
+    if (speaker_) speaker_->tonesFrom(when);
+}
+
 Interruption MemoryBackend::interruption() {
     return interruptAt_ >= 0 && clock_ >= interruptAt_ ? interruption_ : Interruption::none;
 }

@@ -39,6 +39,7 @@ class MemoryBackend : public ConsoleBackend {
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;
+    void tonesFrom(Micros when) override;
     Interruption interruption() override;
 
     // Also hands every tone on to a real speaker, as the terminal does.

@@ -1,5 +1,6 @@
 // Where the speaker's tones go on a real machine: each tone is a square
-// wave of its frequency, placed at its start on the monotonic clock.
+// wave of its frequency, placed at its start on the monotonic clock; and
+// word of when tones may come, so the device can rest in between.
 #pragma once
 
 #include "console/backend.h"
@@ -10,6 +11,9 @@ class ToneOutput {
   public:
     virtual ~ToneOutput() = default;
     virtual void play(int hertz, Micros start, Micros length) = 0;
+    // The game may start a tone from `when` on (a wait ends then, or a key
+    // was just answered): a speaker that let its device go has it back.
+    virtual void tonesFrom(Micros when) = 0;
 };
 
 // CLOCK_MONOTONIC in microseconds: the one clock of the game's pace, shared

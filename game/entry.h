@@ -18,11 +18,12 @@ int playOnFrontEnd(Session runOn) {
     {
         LateSpeaker speaker;
         status = runOn(&speaker, [&speaker](ConsoleBackend& backend) {
-            // However the game ends, the opening is over before the front
-            // end gives the screen back.
+            // The device opens while the title shows, with the front end
+            // already keeping library messages off the screen; however the
+            // game ends, the speaker is closed before the screen is given back.
             struct Opening {
                 LateSpeaker& speaker;
-                ~Opening() { speaker.finishOpening(); }
+                ~Opening() { speaker.close(); }
             } opening{speaker};
             speaker.startOpening();
 

@@ -3,7 +3,9 @@
 
 namespace crawlie {
 
-LateSpeaker::~LateSpeaker() {
+LateSpeaker::~LateSpeaker() { close(); }
+
+void LateSpeaker::close() {
     finishOpening();
     ready_.store(nullptr);
     if (speaker_) speaker_->close();
@@ -24,6 +26,10 @@ void LateSpeaker::finishOpening() {
 void LateSpeaker::play(int hertz, Micros start, Micros length) {
     if (SdlSpeaker* speaker = ready_.load(std::memory_order_acquire))
         speaker->play(hertz, start, length);
+}
+
+void LateSpeaker::tonesFrom(Micros when) {
+    if (SdlSpeaker* speaker = ready_.load(std::memory_order_acquire)) speaker->tonesFrom(when);
 }
 
 }  // namespace crawlie

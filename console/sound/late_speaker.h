@@ -23,8 +23,13 @@ class LateSpeaker final : public ToneOutput {
     void startOpening();
     // Waits until the opening has finished; again is harmless.
     void finishOpening();
+    // Silent for good: the device is let go and nothing opens it again
+    // (the speaker opens and closes it in the background while the game
+    // plays, writing nothing to the terminal meanwhile). Again is harmless.
+    void close();
 
     void play(int hertz, Micros start, Micros length) override;
+    void tonesFrom(Micros when) override;
 
   private:
     std::thread opener_;

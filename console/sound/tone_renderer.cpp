@@ -34,11 +34,17 @@ double edge(double t, double dt) {
 
 }  // namespace
 
-ToneRenderer::ToneRenderer(int sampleRate, int bufferFrames)
-    : rate_(sampleRate),
-      microsPerSample_(1e6 / sampleRate),
-      bufferMicros_(static_cast<Micros>(std::llround(bufferFrames * 1e6 / sampleRate))),
-      lag_(bufferMicros_ + kMargin) {}
+ToneRenderer::ToneRenderer(int sampleRate, int bufferFrames) { restart(sampleRate, bufferFrames); }
+
+// The sample count runs on, so a tone cut off by the old device ends where
+// it would have.
+void ToneRenderer::restart(int sampleRate, int bufferFrames) {
+    rate_ = sampleRate;
+    microsPerSample_ = 1e6 / sampleRate;
+    bufferMicros_ = static_cast<Micros>(std::llround(bufferFrames * 1e6 / sampleRate));
+    lag_ = bufferMicros_ + kMargin;
+    anchored_ = false;
+}
 
 void ToneRenderer::add(const Tone& tone) {
     if (tone.hertz <= 0 || tone.length <= 0) return;
@@ -56,8 +62,10 @@ void ToneRenderer::followClock(Micros now) {
     if (!anchored_ || std::abs(error) > static_cast<double>(bufferMicros_)) {
         anchorTime_ = target;
         anchorSample_ = position_;
+        // What the clock jumped over has passed; but what was handed over
+        // while the device was being opened is still to be heard.
+        filledUntil_ = now - lag_ - (anchored_ ? 0 : kReopenGrace);
         anchored_ = true;
-        filledUntil_ = now - lag_;  // what the clock jumped over has passed
     } else {
         anchorTime_ += error * kClockGain;
     }

@@ -28,7 +28,18 @@ class ToneRenderer {
     // a game thread that wakes a little late.
     static constexpr Micros kMargin = 3000;
 
+    // Tones handed over while the device was being opened (again), no longer
+    // ago than this when its first buffer is asked for, sound whole from that
+    // buffer on: late, rather than cut or lost.
+    static constexpr Micros kReopenGrace = 50000;
+
     ToneRenderer(int sampleRate, int bufferFrames);
+
+    // A new device (perhaps at another rate): its clock is followed afresh,
+    // and what is queued is kept.
+    void restart(int sampleRate, int bufferFrames);
+    // Nothing queued and nothing sounding.
+    bool idle() const { return queue_.empty() && !current_; }
 
     // Tones arrive in the order of the timeline, each starting no earlier
     // than the previous one ends.
@@ -53,10 +64,10 @@ class ToneRenderer {
     bool takeNext();
     std::int16_t nextSample();
 
-    int rate_;
-    double microsPerSample_;
-    Micros bufferMicros_;
-    Micros lag_;
+    int rate_ = 0;
+    double microsPerSample_ = 0;
+    Micros bufferMicros_ = 0;
+    Micros lag_ = 0;
 
     // The sample clock: timeline time anchorTime_ is heard at anchorSample_.
     bool anchored_ = false;

@@ -65,6 +65,10 @@ void TerminalBackend::startTone(int hertz, Micros start, Micros length) {
     if (speaker_) speaker_->play(hertz, start, length);
 }
 
+void TerminalBackend::tonesFrom(Micros when) {
+    if (speaker_) speaker_->tonesFrom(when);
+}
+
 Interruption TerminalBackend::interruption() {
     handleSignals();
     return interruption_;

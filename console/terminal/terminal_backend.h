@@ -35,6 +35,7 @@ class TerminalBackend final : public ConsoleBackend {
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;
+    void tonesFrom(Micros when) override;
     Interruption interruption() override;
 
   private:

@@ -29,6 +29,8 @@ class WebBackend final : public ConsoleBackend {
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;
+    // The page's audio needs no warning.
+    void tonesFrom(Micros) override {}
     Interruption interruption() override { return Interruption::none; }
 
     // For the page: draws the picture as it stands now into RGBA bytes and

@@ -85,6 +85,10 @@ void WindowBackend::startTone(int hertz, Micros start, Micros length) {
     if (speaker_) speaker_->play(hertz, start, length);
 }
 
+void WindowBackend::tonesFrom(Micros when) {
+    if (speaker_) speaker_->tonesFrom(when);
+}
+
 Interruption WindowBackend::interruption() {
     if (closed_) throw WindowClosed{};
     if (interruption_ == Interruption::none && signals_ &&

@@ -42,6 +42,7 @@ class WindowBackend final : public ConsoleBackend {
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;
+    void tonesFrom(Micros when) override;
     Interruption interruption() override;
 
   private:

@@ -12,15 +12,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/timing.h"
 #include "device_clock.h"
+#include "game/flow.h"
+#include "game/game.h"
 #include "recording.h"
+#include "worm/steering.h"
+#include "worm/worm.h"
 
 namespace crawlie {
 namespace {
@@ -63,26 +69,39 @@ class StderrCapture {
     int saved_;
 };
 
-// The console on the device's clock, its tones going to the speaker and noted.
+// The console on the device's clock, its tones going to the speaker and
+// noted, and keys typed at set times.
 class SpeakerBackend final : public ConsoleBackend {
   public:
     SpeakerBackend(DeviceClock& clock, ToneOutput& speaker) : clock_(clock), speaker_(speaker) {}
     std::vector<Tone> played;
 
+    void pressAt(Micros at, std::string key) { keys_.push_back({at, std::move(key)}); }
+
     Micros now() override { return clock_.now(); }
     void sleepUntil(Micros when) override { clock_.sleepUntil(when); }
-    void awaitInput() override {}
-    std::optional<std::string> nextKey() override { return std::nullopt; }
+    void awaitInput() override {
+        if (keys_.empty()) throw std::runtime_error("the game waits for a key nobody types");
+        clock_.sleepUntil(keys_.front().first);
+    }
+    std::optional<std::string> nextKey() override {
+        if (keys_.empty() || keys_.front().first > clock_.now()) return std::nullopt;
+        std::string key = keys_.front().second;
+        keys_.pop_front();
+        return key;
+    }
     void show(const ScreenGrid&, bool) override {}
     void startTone(int hertz, Micros start, Micros length) override {
         played.push_back(Tone{hertz, start, length});
         speaker_.play(hertz, start, length);
     }
+    void tonesFrom(Micros when) override { speaker_.tonesFrom(when); }
     Interruption interruption() override { return Interruption::none; }
 
   private:
     DeviceClock& clock_;
     ToneOutput& speaker_;
+    std::deque<std::pair<Micros, std::string>> keys_;
 };
 
 // The speaker on the disk driver, its requests timed by `clock`; however the
@@ -95,7 +114,7 @@ struct RecordingSpeaker {
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
         // The device keeps the game's pace: it need not sleep on its own.
         setenv("SDL_DISKAUDIODELAY", "0", 1);
-        speaker = SdlSpeaker::open([&c] { return c.request(); });
+        speaker = SdlSpeaker::open(&c);
     }
     ~RecordingSpeaker() {
         clock.finish();
@@ -202,6 +221,78 @@ TEST(SdlSpeaker, DiskDriverRecordsTheGamesTonesInOrderAtTheirPace) {
         SCOPED_TRACE(i);
         double apart = (played[i].start - played[i - 1].start) * kRate / 1e6;
         EXPECT_NEAR(static_cast<double>(heard[i].begin - heard[i - 1].begin), apart, 1);
+    }
+}
+
+// The real game on the device's clock: a level's jingle and ticks, the
+// crash, the continue prompt (where the device is let go), SPACE, and the
+// same again up to leaving through the exit question. The device opens
+// again at every answer, and every tone is heard whole at its place on the
+// timeline: the jingle right after the answer too.
+TEST(SdlSpeaker, LetsTheDeviceGoAtAPromptAndHasItBackForTheNextTone) {
+    constexpr int kRate = 48000;
+    constexpr Micros kBuffer = 10000;
+    constexpr Micros kStart = 1000000;
+    DeviceClock clock(kBuffer, kStart);
+    StderrCapture errors;
+    RecordingSpeaker recording(clock, "/dev/null");
+    ASSERT_NE(recording.speaker, nullptr);
+    SdlSpeaker& speaker = *recording.speaker;
+    ASSERT_EQ(speaker.sampleRate(), kRate);
+
+    // Unsteered, the worm runs into the top wall about 5 s after its level
+    // starts; each prompt is answered some seconds after it shows.
+    SpeakerBackend backend(clock, speaker);
+    backend.pressAt(kStart + 9000000, " ");
+    backend.pressAt(kStart + 18000000, "\x1b");
+    backend.pressAt(kStart + 21000000, "\x1b");
+    Console console(backend);
+    Game g{console};
+    console.initScreen();
+    fillWormTables(g);
+    buildKeyTable(g);
+    Stage stage = Stage::newGame;
+    while (stage != Stage::programEnd) stage = runStage(g, stage);
+    Micros end = clock.now();
+    clock.sleepUntil(end + 200000);
+    speaker.close();
+    EXPECT_EQ(errors.finish(), "");
+    EXPECT_FALSE(clock.stalled());
+
+    // The first device, and one more for each of the three answers: none
+    // was let go in the middle of a level.
+    EXPECT_EQ(speaker.openings(), 4);
+    const std::vector<Tone>& played = backend.played;
+    int crashes = 0;
+    for (const Tone& tone : played) crashes += tone.hertz == 37;
+    ASSERT_EQ(crashes, 2);
+    ASSERT_LT(played[played.size() - 1].start, kStart + 18000000) << "a crash before ESC";
+
+    const Micros from = kStart - kBuffer;
+    std::vector<std::int16_t> samples = clock.heard(from, end, kRate);
+    auto sampleOf = [&](Micros t) { return std::llround((t - from) * (kRate / 1e6)); };
+    std::vector<HeardTone> heard = hearTones(samples, kRate);
+    ASSERT_EQ(heard.size(), played.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Tone& tone = played[i];
+        EXPECT_NEAR(heard[i].hertz, tone.hertz, tone.hertz * 0.01);
+        bool afterSilence = i == 0 || played[i - 1].start + played[i - 1].length < tone.start;
+        bool beforeSilence =
+            i + 1 == played.size() || tone.start + tone.length < played[i + 1].start;
+        // Where a tone meets another, the boundary is found to within a
+        // period of the lower one.
+        double within = 1;
+        if (!afterSilence) within += kRate / std::min(tone.hertz, played[i - 1].hertz);
+        EXPECT_NEAR(static_cast<double>(heard[i].begin), static_cast<double>(sampleOf(tone.start)),
+                    within);
+        within = 3;
+        if (!beforeSilence) within += kRate / std::min(tone.hertz, played[i + 1].hertz);
+        EXPECT_NEAR(static_cast<double>(heard[i].end),
+                    static_cast<double>(sampleOf(tone.start + tone.length)), within);
+        if (afterSilence && i > 0) {
+            EXPECT_TRUE(silent(samples, heard[i - 1].end, heard[i].begin));
+        }
     }
 }
 

@@ -100,6 +100,39 @@ TEST(ToneRenderer, LateToneSoundsFromTheBufferItReachesForWhatIsLeft) {
     EXPECT_NEAR(heard[1].hertz, 110, 1.1);
 }
 
+// A device let go and opened again: its first buffer comes a little after
+// the tones handed over while it opened, which sound whole from there on
+// (late rather than lost); only what is older than the grace is cut.
+TEST(ToneRenderer, DeviceOpenedAgainPlaysWhatCameWhileItOpened) {
+    struct Case {
+        Micros before;  // the tone's start before the new timeline's first sample
+        Micros heardFor;
+    };
+    const Micros length = ticksToMicros(0.2);
+    const Case cases[] = {
+        {0, length},
+        {ToneRenderer::kReopenGrace - 1000, length},
+        {ToneRenderer::kReopenGrace + 4000, length - 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        SimulatedDevice device;
+        device.requestEvery(10000, 5);
+        device.renderer.restart(kRate, kFrames);
+        Micros reopened = kFirst + 3000000;
+        Micros timelineStart = reopened - device.renderer.lag();
+        device.renderer.add(Tone{880, timelineStart - c.before, length});
+        std::size_t first = device.recording.size();
+        device.request(reopened);
+        device.requestEvery(10000, 4);
+        auto heard = device.heard();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].begin, static_cast<std::int64_t>(first));
+        EXPECT_EQ(heard[0].end - heard[0].begin, samplesOf(c.heardFor));
+        EXPECT_NEAR(heard[0].hertz, 880, 8.8);
+    }
+}
+
 TEST(ToneRenderer, BackToBackJingleJoinsWithoutAGap) {
     SimulatedDevice device;
     Micros start = kFirst + 4321;
