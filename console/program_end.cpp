@@ -1,10 +1,14 @@
-// Ending the program by the signal that stopped it: the default action
-// back in place, the signal unblocked and raised again.
+// How the program ends: the status and notice of a game stopped or failed,
+// and the end by the signal that stopped it (the default action back in
+// place, the signal unblocked and raised again).
 #include "console/program_end.h"
 
 #include <signal.h>
 
 #include <cstdio>
+#include <exception>
+
+#include "console/console.h"
 
 namespace crawlie {
 
@@ -20,6 +24,18 @@ Ending endingOf(Interruption why) {
             break;
     }
     return {1, "crawlie: interrupted"};
+}
+
+Ending endingOfCaught() {
+    try {
+        throw;
+    } catch (const ProgramInterrupted& stop) {
+        return endingOf(stop.why);
+    } catch (const std::exception& failure) {
+        return {1, std::string("crawlie: ") + failure.what()};
+    } catch (...) {
+        return {1, "crawlie: unexpected failure"};
+    }
 }
 
 int endProgram(int status) {

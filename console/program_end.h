@@ -18,6 +18,10 @@ struct Ending {
 };
 Ending endingOf(Interruption why);
 
+// Inside a catch block: the ending of the exception being handled, whether
+// the game was stopped (ProgramInterrupted) or failed.
+Ending endingOfCaught();
+
 // The status the program ends with: 130, 129 and 143 (128 and the signal's
 // number) end it by SIGINT, SIGHUP and SIGTERM; the function then does not
 // return. Any other status, or a signal that cannot end the process here,

@@ -1,15 +1,14 @@
-// Reading the console font: gzip through zlib, then the PSF version 1
+// Reading the console font: unpacked if gzip'd, then the PSF version 1
 // layout (a 4-byte header, the glyph bitmaps, then for each glyph the
 // Unicode characters it draws).
 #include "console/raster/font.h"
-
-#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
 
 #include "console/cp437.h"
+#include "console/raster/gunzip.h"
 
 namespace crawlie {
 namespace {
@@ -28,32 +27,12 @@ bool isGzip(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
 }
 
-std::optional<std::vector<std::uint8_t>> gunzip(std::span<const std::uint8_t> packed) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
-    z.next_in = const_cast<Bytef*>(packed.data());
-    z.avail_in = static_cast<uInt>(packed.size());
-    std::vector<std::uint8_t> out;
-    int status = Z_OK;
-    while (status == Z_OK && out.size() < kLargestFont) {
-        std::uint8_t chunk[16384];
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        status = inflate(&z, Z_NO_FLUSH);
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (status == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) return std::nullopt;
-    return out;
-}
-
 }  // namespace
 
 FontLoad loadFontFromBytes(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> unpacked;
     if (isGzip(bytes)) {
-        auto out = gunzip(bytes);
+        auto out = gunzip(bytes, kLargestFont);
         if (!out) return failure("the console font is damaged (its compression does not unpack)");
         unpacked = std::move(*out);
         bytes = unpacked;

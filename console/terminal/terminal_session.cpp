@@ -39,19 +39,13 @@ int runInTerminal(ToneOutput* speaker, const std::function<void(ConsoleBackend&)
     try {
         TerminalBackend backend(speaker);
         play(backend);
-    } catch (const ProgramInterrupted& stop) {
-        Ending ending = endingOf(stop.why);
-        status = ending.status;
-        notice = ending.notice;
     } catch (const LeftAtSizeNotice& left) {
         status = 1;
         notice = "crawlie: " + left.notice;
-    } catch (const std::exception& failure) {
-        status = 1;
-        notice = std::string("crawlie: ") + failure.what();
     } catch (...) {
-        status = 1;
-        notice = "crawlie: unexpected failure";
+        Ending ending = endingOfCaught();
+        status = ending.status;
+        notice = ending.notice;
     }
 
     game_mode::leave();

@@ -1,11 +1,11 @@
-// The page carries its console font unpacked and has no zlib. The font
-// reader's three inflate calls meet these stand-ins instead, which refuse,
-// so a packed font would read as damaged rather than fail to link.
-#include <zlib.h>
+// The page carries its console font unpacked and has no zlib: a packed font
+// would read as damaged rather than fail to link.
+#include "console/raster/gunzip.h"
 
-extern "C" {
+namespace crawlie {
 
-int inflateInit2_(z_streamp, int, const char*, int) { return Z_STREAM_ERROR; }
-int inflate(z_streamp, int) { return Z_STREAM_ERROR; }
-int inflateEnd(z_streamp) { return Z_STREAM_ERROR; }
+std::optional<std::vector<std::uint8_t>> gunzip(std::span<const std::uint8_t>, std::size_t) {
+    return std::nullopt;
 }
+
+}  // namespace crawlie

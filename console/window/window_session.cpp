@@ -61,16 +61,10 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
     } catch (const WindowUnavailable& failure) {
         status = 1;
         notice = "crawlie: the window could not be opened (" + failure.why + ")";
-    } catch (const ProgramInterrupted& stop) {
-        Ending ending = endingOf(stop.why);
+    } catch (...) {
+        Ending ending = endingOfCaught();
         status = ending.status;
         notice = ending.notice;
-    } catch (const std::exception& failure) {
-        status = 1;
-        notice = std::string("crawlie: ") + failure.what();
-    } catch (...) {
-        status = 1;
-        notice = "crawlie: unexpected failure";
     }
     quitVideo();
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
