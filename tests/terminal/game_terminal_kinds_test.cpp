@@ -38,6 +38,9 @@ TEST_P(SizeNoticeTest, LeavesWithTheNoticeOnStandardErrorAndStatusOne) {
     s.pty.start({kGame});
     ASSERT_TRUE(s.pty.waitUntil([&] { return s.pty.shows("make the window at least 40 x 25"); }))
         << s.pty.allText();
+    // The request goes out just after the notice: on a busy machine it may
+    // not have been read yet.
+    s.pty.waitUntil([&] { return !s.pty.sizeRequests().empty(); });
     EXPECT_EQ(s.pty.sizeRequests(), (std::vector<std::pair<int, int>>{{25, 80}}));
     s.pty.type(GetParam());
     EXPECT_EQ(s.pty.waitForExit(20), 1);
