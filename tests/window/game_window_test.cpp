@@ -4,6 +4,8 @@
 // exit status: Ctrl+C, closing the window, signals, no display at all.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -229,18 +231,32 @@ TEST_F(GameWindowTest, WaysOutAndTheirExitStatus) {
     }
 }
 
+// No display variable at all: SDL told to try only X11, and the
+// environment of an ssh session without X forwarding, where SDL would fall
+// back to drawing off screen and the game would play on unseen.
 TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
-    // No X server to reach, and SDL told to try only X11.
-    WindowGame game(CRAWLIE_WINDOW_PATH, "",
-                    {"SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                            ":print_suppressions=0"});
-    auto ended = game.waitForExit(30);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->status, 1);
-    const std::string& e = ended->errors;
-    EXPECT_EQ(e.rfind("crawlie: the window could not be opened (", 0), 0u) << e;
-    EXPECT_GT(e.size(), std::string("crawlie: the window could not be opened ()\n").size()) << e;
-    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    std::string runtime = ::testing::TempDir() + "crawlie-runtime-XXXXXX";
+    ASSERT_TRUE(mkdtemp(runtime.data()));
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"only X11 asked for", {"SDL_VIDEODRIVER=x11"}},
+        {"nothing asked for", {"XDG_RUNTIME_DIR=" + runtime}},
+    };
+    for (const auto& [what, environment] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> settings = environment;
+        settings.push_back("LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
+                           ":print_suppressions=0");
+        WindowGame game(CRAWLIE_WINDOW_PATH, "", settings);
+        auto ended = game.waitForExit(30);
+        ASSERT_TRUE(ended) << "still running without a display";
+        EXPECT_EQ(ended->status, 1);
+        const std::string& e = ended->errors;
+        EXPECT_EQ(e.rfind("crawlie: the window could not be opened (", 0), 0u) << e;
+        EXPECT_GT(e.size(), std::string("crawlie: the window could not be opened ()\n").size())
+            << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    }
+    rmdir(runtime.c_str());
 }
 
 }  // namespace
