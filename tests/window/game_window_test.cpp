@@ -175,28 +175,59 @@ TEST_F(GameWindowTest, TitleWorldCrashBlinkingFoodAndEscEsc) {
     EXPECT_EQ(ended->errors, "");
 }
 
-TEST_F(GameWindowTest, ResizedWindowShowsThePictureLetterboxedAtFourByThree) {
-    auto game = start();
+// Resized, the window shows the picture at 4:3 with black around it; made
+// smaller than its minimum (nothing keeps it there without a window
+// manager), it shows the picture smaller, each window pixel the picture
+// pixel at its start.
+TEST_F(GameWindowTest, ResizedWindowShowsThePictureAtFourByThree) {
     ScreenGrid title = screenAfter({});
-    expectScreen(*game, title, everyCell, "before-resize");
-    // Within the virtual screen, so that the screenshot has all of it.
-    ASSERT_TRUE(game->resize(1000, 600));
-    Screenshot last;
-    bool fits = game->waitFor(
-        [&](const Screenshot& shot) {
-            if (shot.width != 1000 || shot.height != 600) return false;
-            // 800 x 600 in the middle, black bands of 100 at either side.
-            for (int y = 0; y < 600; y += 7)
-                for (int x : {0, 50, 99, 900, 950, 999})
-                    if (shot.at(x, y) != 0) return false;
-            return cellsThatDiffer(pictureInShot(shot), title, *font_, everyCell).empty();
-        },
-        30, &last);
-    EXPECT_TRUE(fits) << "last screenshot " << last.width << " x " << last.height;
-    ASSERT_TRUE(game->press({"Escape"}));
-    auto ended = game->waitForExit(30);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->status, 0);
+    Picture titlePicture;
+    rasterise(title, *font_, true, false, titlePicture);
+    struct Case {
+        const char* what;
+        int width, height;
+        std::function<bool(const Screenshot&)> shows;
+    };
+    const Case cases[] = {
+        {"letterboxed", 1000, 600,
+         [&](const Screenshot& shot) {
+             // 800 x 600 in the middle, black bands of 100 at either side.
+             for (int y = 0; y < 600; y += 7)
+                 for (int x : {0, 50, 99, 900, 950, 999})
+                     if (shot.at(x, y) != 0) return false;
+             return cellsThatDiffer(pictureInShot(shot), title, *font_, everyCell).empty();
+         }},
+        {"below the minimum size", 200, 150,
+         [&](const Screenshot& shot) {
+             for (int y = 0; y < 150; ++y)
+                 for (int x = 0; x < 200; ++x)
+                     if (shot.at(x, y) != titlePicture.at(x * 320 / 200, y * 200 / 150))
+                         return false;
+             return true;
+         }},
+    };
+    ASSERT_FALSE(anyBlinkingCell(title));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = start();
+        expectScreen(*game, title, everyCell, "before-resize");
+        // Within the virtual screen, so that the screenshot has all of it.
+        ASSERT_TRUE(game->resize(c.width, c.height));
+        Screenshot last;
+        bool fits = game->waitFor(
+            [&](const Screenshot& shot) {
+                return shot.width == c.width && shot.height == c.height && c.shows(shot);
+            },
+            30, &last);
+        std::string kept = ::testing::TempDir() + "crawlie-window-resized.png";
+        if (!fits && last.width > 0) writePng(kept, last.width, last.height, last.pixels);
+        EXPECT_TRUE(fits) << "last screenshot " << last.width << " x " << last.height << " ("
+                          << kept << ")";
+        ASSERT_TRUE(game->press({"Escape"}));
+        auto ended = game->waitForExit(30);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+    }
 }
 
 // Each way out ends the program at once, with the status and notice the
