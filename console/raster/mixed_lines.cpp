@@ -121,8 +121,8 @@ void drawMixedLines(FontGlyphs& font) {
 
     for (const MixedGlyph& m : kMixedGlyphs) {
         std::uint8_t code = unicodeToCp437(m.ch);
-        font.byCode[code] = m.doubleVertical ? doubleVertical(m, a, b, h)
-                                             : doubleHorizontal(m, s, t, u);
+        font.byCode[code] =
+            m.doubleVertical ? doubleVertical(m, a, b, h) : doubleHorizontal(m, s, t, u);
         std::erase(font.missing, code);
     }
 }

@@ -144,7 +144,8 @@ std::vector<std::pair<char32_t, GlyphRows>> withMixedGlyphs(
 }
 
 // Lines off the console font's places, and strokes of one and of three
-// pixels: the mixed glyphs follow them.
+// pixels: the mixed glyphs follow them, whether the font draws mixed glyphs
+// of its own or has none (then they are not missing).
 TEST(MixedLines, FollowTheLinesOfAnyFont) {
     const std::vector<std::pair<char32_t, GlyphRows>> lines = {
         {U'║', {0x4E, 0x4E, 0x4E, 0x4E, 0x4E, 0x4E, 0x4E, 0x4E}},  // .#..###.
@@ -152,13 +153,15 @@ TEST(MixedLines, FollowTheLinesOfAnyFont) {
         {U'═', {0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0}},
         {U'─', {0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0}},
     };
-    FontLoad load = loadFontFromBytes(fontOf(withMixedGlyphs(lines)));
-    ASSERT_TRUE(load.font) << load.error;
-    expectDrawnWithTheFontsLines(*load.font);
-    for (const Arms& m : kMixed)
-        EXPECT_EQ(std::count(load.font->missing.begin(), load.font->missing.end(),
-                             unicodeToCp437(m.ch)),
-                  0);
+    for (const auto& glyphs : {withMixedGlyphs(lines), lines}) {
+        SCOPED_TRACE(glyphs.size() == lines.size() ? "without mixed glyphs" : "with its own");
+        FontLoad load = loadFontFromBytes(fontOf(glyphs));
+        ASSERT_TRUE(load.font) << load.error;
+        expectDrawnWithTheFontsLines(*load.font);
+        for (const Arms& m : kMixed)
+            EXPECT_EQ(std::ranges::count(load.font->missing, unicodeToCp437(m.ch)), 0)
+                << encodeUtf8(m.ch);
+    }
 }
 
 // A font whose plain lines are not full strokes of one or two runs gives

@@ -26,7 +26,8 @@ struct Refusal {
 Refusal runWindow(const std::string& fontPath = kFontPath) {
     bool played = false;
     ::testing::internal::CaptureStderr();
-    int status = runInWindow(nullptr, [&](ConsoleBackend&) { played = true; }, fontPath);
+    int status = runInWindow(
+        nullptr, [&](ConsoleBackend&) { played = true; }, fontPath);
     return {status, played, ::testing::internal::GetCapturedStderr()};
 }
 
@@ -108,9 +109,9 @@ TEST(WindowSession, WhichDriversAreUnseenUnasked) {
         {"offscreen", nullptr, true},
         {"dummy", nullptr, true},
         {"offscreen", "", true},
-        {"offscreen", "x11", true},         // asked for another, fell back
+        {"offscreen", "x11", true},  // asked for another, fell back
         {"offscreen", "x11,wayland", true},
-        {"offscreen", "off", true},         // a name is matched whole
+        {"offscreen", "off", true},  // a name is matched whole
         {"offscreen", "offscreen", false},
         {"offscreen", "OffScreen", false},  // as SDL matches names
         {"dummy", "x11,dummy", false},
