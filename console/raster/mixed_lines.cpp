@@ -112,9 +112,11 @@ void drawMixedLines(FontGlyphs& font) {
     auto singleColumns = verticalStrokes(glyphOf(U'│'));
     auto doubleRows = horizontalStrokes(glyphOf(U'═'));
     auto singleRows = horizontalStrokes(glyphOf(U'─'));
-    if (!doubleColumns || doubleColumns->size() != 2 || !singleColumns ||
-        singleColumns->size() != 1 || !doubleRows || doubleRows->size() != 2 || !singleRows ||
-        singleRows->size() != 1)
+    auto exactly = [](const auto& strokes, std::size_t count) {
+        return strokes && strokes->size() == count;
+    };
+    if (!exactly(doubleColumns, 2) || !exactly(singleColumns, 1) || !exactly(doubleRows, 2) ||
+        !exactly(singleRows, 1))
         return;
     Band a = (*doubleColumns)[0], b = (*doubleColumns)[1], s = (*singleColumns)[0];
     Band t = (*doubleRows)[0], u = (*doubleRows)[1], h = (*singleRows)[0];
