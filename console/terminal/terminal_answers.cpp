@@ -66,8 +66,9 @@ bool TerminalAnswers::answer(std::string_view sequence) {
         outstanding_.xterm = false;
         return true;
     }
-    if (final == 'c' && !body.empty() && body[0] == '?') {
+    if (final == 'c' && !body.empty() && body[0] == '?' && lastToCome_) {
         outstanding_ = Questions{};  // answered last: what is missing will not come
+        lastToCome_ = false;
         return true;
     }
     return false;
@@ -123,7 +124,7 @@ void askTerminal(TerminalAnswers& answers, Micros patience, std::string& typed) 
             return;
     }
     Micros deadline = monotonicMicros() + patience;
-    while (answers.waiting()) {
+    while (!answers.answered()) {
         Micros left = deadline - monotonicMicros();
         if (left <= 0) break;
         timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};

@@ -22,7 +22,7 @@ struct Questions {
 class TerminalAnswers {
   public:
     TerminalAnswers() = default;
-    explicit TerminalAnswers(Questions asked) : outstanding_(asked) {}
+    explicit TerminalAnswers(Questions asked) : outstanding_(asked), lastToCome_(asked.any()) {}
 
     // What to send: the cursor home, the character, a cursor position
     // report, the xterm question, and the primary device attributes that
@@ -35,7 +35,11 @@ class TerminalAnswers {
     // The bytes held back as the start of an answer, as keys after all.
     std::string release();
 
-    bool waiting() const { return outstanding_.any(); }
+    // Whether every question has its answer; the primary attributes that
+    // come after them may still be on their way.
+    bool answered() const { return !outstanding_.any(); }
+    // Whether anything is still to come, the primary attributes included.
+    bool waiting() const { return outstanding_.any() || lastToCome_; }
     // Answered so far; unset while unanswered or not asked.
     std::optional<bool> utf8() const { return utf8_; }
     std::optional<bool> xterm() const { return xterm_; }
@@ -45,6 +49,7 @@ class TerminalAnswers {
     bool answer(std::string_view sequence);
 
     Questions outstanding_;
+    bool lastToCome_ = false;  // the primary attributes, answered after the rest
     std::optional<bool> utf8_, xterm_;
     std::string held_;
 };
@@ -55,7 +60,7 @@ bool isXtermAnswer(std::string_view parameters);
 
 // Writes the questions and reads the terminal's answers for at most
 // `patience`, or until it has answered all. Keys typed meanwhile are
-// appended to `typed`. Answers still missing stay waited for.
+// appended to `typed`. Answers still missing are taken when they come.
 void askTerminal(TerminalAnswers& answers, Micros patience, std::string& typed);
 
 }  // namespace crawlie

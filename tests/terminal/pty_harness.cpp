@@ -114,7 +114,11 @@ void PtyTerminal::sendDueAnswers() {
     }
 }
 
-void PtyTerminal::readUtf8(bool utf8) { vterm_set_utf8(vt_, utf8 ? 1 : 0); }
+// libvterm takes the setting when it is reset.
+void PtyTerminal::readUtf8(bool utf8) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    vterm_screen_reset(screen_, 1);
+}
 
 int PtyTerminal::property(VTermProp prop, VTermValue* value, void* self) {
     auto* pty = static_cast<PtyTerminal*>(self);
