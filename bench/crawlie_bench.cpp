@@ -104,21 +104,32 @@ std::string defaultProgram(const char* self) {
 }
 
 // The game at rest: the title, the two prompts and a pause, each watched
-// from a second after it showed.
+// from a second after it showed. The food on the screen at the prompts and
+// in the pause blinks, which the terminal draws at each of its edges.
 struct Rest {
     std::string where;
     double narrowWakes, wideWakes, narrowCpu, wideCpu;
+    double blinkEdges;  // a second
 };
+
+constexpr double kBlinkEdges = 3.75;  // 16 frames of 60 Hz on, 16 off
 
 std::vector<Rest> rests(const SessionResult& n, const SessionResult& w) {
     return {
-        {"at the title", n.titleWakeRate, w.titleWakeRate, n.titleCpuShare, w.titleCpuShare},
+        {"at the title", n.titleWakeRate, w.titleWakeRate, n.titleCpuShare, w.titleCpuShare, 0},
         {"at SPACE TO CONTINUE", n.promptWakeRate, w.promptWakeRate, n.promptCpuShare,
-         w.promptCpuShare},
+         w.promptCpuShare, kBlinkEdges},
         {"at the game-over prompt", n.gameOverWakeRate, w.gameOverWakeRate, n.gameOverCpuShare,
-         w.gameOverCpuShare},
-        {"in a pause", n.pauseWakeRate, w.pauseWakeRate, n.pauseCpuShare, w.pauseCpuShare},
+         w.gameOverCpuShare, kBlinkEdges},
+        {"in a pause", n.pauseWakeRate, w.pauseWakeRate, n.pauseCpuShare, w.pauseCpuShare,
+         kBlinkEdges},
     };
+}
+
+// The target of wake-ups at a rest: `others` a second besides its blink edges.
+std::string wakeTarget(const Rest& rest, double others, const char* shown) {
+    if (rest.blinkEdges == 0) return shown;
+    return "<= " + number(rest.blinkEdges + others, 2) + " (edges)";
 }
 
 double cpuPerStep(const SessionResult& r, double cpu) {
@@ -133,7 +144,8 @@ void printSoundTable(const SessionResult& sound, const SessionResult& silent) {
     std::printf("%s\n", std::string(96, '-').c_str());
     for (const Rest& rest : rests(sound, silent)) {
         row("wake-ups per second " + rest.where + ", all threads", number(rest.narrowWakes, 2),
-            number(rest.wideWakes, 2), "<= 2", below(rest.narrowWakes, 2.0001));
+            number(rest.wideWakes, 2), wakeTarget(rest, 2, "<= 2"),
+            below(rest.narrowWakes, rest.blinkEdges + 2.0001));
         row("  CPU share of a core (%)", number(rest.narrowCpu * 100, 4),
             number(rest.wideCpu * 100, 4), "< 0.05", below(rest.narrowCpu * 100, 0.05));
     }
@@ -263,8 +275,9 @@ void printTable(const SessionResult& n, const SessionResult& w) {
         withinPeriod(n) && (w.keys.empty() || withinPeriod(w)));
 
     for (const Rest& rest : rests(n, w))
-        row("wake-ups per second " + rest.where, number(rest.narrowWakes, 1),
-            number(rest.wideWakes, 1), "~0 (< 1)", below(rest.narrowWakes, 1));
+        row("wake-ups per second " + rest.where, number(rest.narrowWakes, 2),
+            number(rest.wideWakes, 2), wakeTarget(rest, 1, "~0 (< 1)"),
+            below(rest.narrowWakes, rest.blinkEdges + 1));
     auto perStep = [](const SessionResult& r) {
         return r.steps.empty()
                    ? NAN

@@ -135,6 +135,7 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
     bool crashing = false;
     double playStart = -1;
     ProcessFigures atStart;
+    FoodMemory food;  // the food blinks
     Field field = fieldOf(game);
     double hardDeadline = game.now() + playSeconds + kCrashWait + 20;
 
@@ -158,6 +159,7 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
         if (playStart >= 0) r.playBytes += burst->bytes;
         Field before = field;
         field = fieldOf(game);
+        food.fill(field, burst->start);
 
         bool lost = game.shows("PRESS <SPACE> TO CONTINUE");
         bool over = game.shows("PRESS <ENTER> TO PLAY");
