@@ -34,6 +34,9 @@ class TerminalAnswers {
     std::string take(std::string_view bytes, bool holdPartial);
     // The bytes held back as the start of an answer, as keys after all.
     std::string release();
+    // Answers are no longer looked for: what looks like one is a key (a
+    // cursor position report is also how xterm sends F3 with Shift, Ctrl or Alt).
+    void giveUp() { outstanding_ = Questions{}, lastToCome_ = false; }
 
     // Whether every question has its answer; the primary attributes that
     // come after them may still be on their way.

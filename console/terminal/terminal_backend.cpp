@@ -41,6 +41,8 @@ bool looksTheSame(Cell a, Cell b) {
 // it plays with what the environment says: a terminal nearby answers in a
 // millisecond or two, and answers that come later are still taken.
 constexpr Micros kAnswerPatience = 100000;
+// Answers are looked for among the keys this long after the questions.
+constexpr Micros kLateAnswers = 3000000;
 
 // The one colour pair curses draws with (its clears and the size notice):
 // grey on an explicit black, so a light-themed terminal still shows black.
@@ -69,6 +71,7 @@ TerminalBackend::TerminalBackend(ToneOutput* speaker)
         answers_ = TerminalAnswers(asked);
         askTerminal(answers_, kAnswerPatience, typedEarly_);
         adoptAnswers();
+        answersDue_ = now() + kLateAnswers;
     }
     blinkEpoch_ = now();
     fitToTerminal();
@@ -138,6 +141,7 @@ void TerminalBackend::readKeys() {
             break;
         }
     }
+    if (answers_.waiting() && now() > answersDue_) answers_.giveUp();
     if (answers_.waiting() && !bytes.empty()) {
         // An answer later than the game waited for: still taken, not a key.
         bytes = answers_.take(bytes, false);

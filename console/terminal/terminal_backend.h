@@ -69,6 +69,7 @@ class TerminalBackend final : public ConsoleBackend {
 
     TerminalAnswers answers_;  // what the terminal said of itself, or is yet to say
     std::string typedEarly_;   // keys typed while the game waited for its answers
+    Micros answersDue_ = 0;    // late answers are taken until then
 
     ScreenGrid wanted_;      // the last screen the game showed
     ScreenGrid onTerminal_;  // what the terminal shows now, when drawn (no blink bits)

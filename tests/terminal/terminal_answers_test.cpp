@@ -81,6 +81,14 @@ TEST(TerminalAnswers, HeldBytesComeBackAsKeys) {
     EXPECT_EQ(answers.release(), "");
 }
 
+TEST(TerminalAnswers, OnceGivenUpEverythingIsAKey) {
+    TerminalAnswers answers(Questions{.utf8 = true});
+    answers.giveUp();
+    EXPECT_EQ(answers.take("\x1b[1;3R", true), "\x1b[1;3R");  // Alt+F3
+    EXPECT_EQ(answers.utf8(), std::nullopt);
+    EXPECT_FALSE(answers.waiting());
+}
+
 TEST(TerminalAnswers, QuestionsEndWithThePrimaryAttributes) {
     EXPECT_EQ(TerminalAnswers(Questions{.utf8 = true}).questions(), "\x1b[H\xc3\xa9\x1b[6n\x1b[c");
     EXPECT_EQ(TerminalAnswers(Questions{.xterm = true}).questions(), "\x1b[>c\x1b[c");

@@ -37,11 +37,13 @@ bool showsText(const PtyTerminal& pty, const std::string& text) {
     spaced.pop_back();
     return pty.shows(text) || pty.shows(spaced);
 }
-// The known cells in the layout of the window's width, the food in its
-// bright half.
+// The known cells in the layout of the window's width, drawn to the last
+// (the bottom right Z), the food in its bright half.
 bool demoIsShown(const PtyTerminal& pty) {
-    const char* name = pty.columns() >= 2 * kColumns ? "C r a w l i e" : "Crawlie";
-    return pty.rowText(2).rfind(name, 0) == 0 && foodShows(pty);
+    int width = pty.columns() >= 2 * kColumns ? 2 : 1;
+    const char* name = width == 2 ? "C r a w l i e" : "Crawlie";
+    return pty.rows() == kRows && pty.rowText(2).rfind(name, 0) == 0 &&
+           glyphOf(pty.cell(kRows - 1, (kColumns - 1) * width)) == "Z" && foodShows(pty);
 }
 
 // Every terminal cell of a 40 x 25 or 80 x 25 window against the screen it
