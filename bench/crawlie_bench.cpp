@@ -338,6 +338,30 @@ void printNotes(const SessionResult& r) {
     }
 }
 
+// Where the locale says nothing, the game asks the terminal whether it
+// takes UTF-8 (and, under an 8-colour entry, whether it is an xterm) before
+// the title: the median of a few starts at 40 x 25 with TERM=xterm, against
+// the same told by the locale and XTERM_VERSION, plus a few milliseconds.
+void printQuestionsRow(const std::string& program) {
+    auto median = [&](const std::vector<std::string>& environment) {
+        std::vector<double> times;
+        for (int i = 0; i < 7; ++i)
+            times.push_back(crawlie::bench::timeToTitle(program, environment));
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2] * 1000;
+    };
+    const std::vector<std::string> silentLocale{"SDL_AUDIODRIVER=none",
+                                                "LC_ALL=", "LC_CTYPE=", "LANG=", "TERM=xterm"};
+    double asked = median(silentLocale);
+    double told = median(
+        {"SDL_AUDIODRIVER=none", "LC_ALL=C.UTF-8", "TERM=xterm", "XTERM_VERSION=XTerm(379)"});
+    std::printf("\n%-44s %12s %12s  %-16s %s\n", "the terminal asked (40x25, TERM=xterm)", "asked",
+                "told", "target", "");
+    std::printf("%s\n", std::string(96, '-').c_str());
+    row("start to complete title (ms, median of 7)", number(asked, 1), number(told, 1),
+        "<= told + 5", below(asked, told + 5.0001));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -374,6 +398,7 @@ int main(int argc, char** argv) {
     SessionResult wide = crawlie::bench::runSession(program, 25, 80, play / 4, silent);
     SessionResult sound = crawlie::bench::runSession(program, 25, 40, play / 2, disk);
     printTable(narrow, wide);
+    printQuestionsRow(program);
     printSoundTable(sound, narrow);
     printNotes(narrow);
     printNotes(wide);

@@ -252,6 +252,20 @@ double designedPeriod(int level) {
            1e-6;
 }
 
+double timeToTitle(const std::string& program, const std::vector<std::string>& environment) {
+    PtyGame game(25, 40);
+    if (!game.start(program, environment)) return -1;
+    double shown = -1;
+    while (shown < 0) {
+        std::optional<Burst> burst = game.nextBurst(kTitleWait);
+        if (!burst) break;
+        if (titleComplete(game)) shown = burst->end;
+    }
+    game.type("\x1b");
+    game.finish(5);
+    return shown;
+}
+
 SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds,
                          const std::vector<std::string>& environment) {
     SessionResult r;

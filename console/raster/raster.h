@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/blink.h"
-#include "console/raster/font.h"
 #include "console/palette.h"
+#include "console/raster/font.h"
 #include "console/screen.h"
 
 namespace crawlie {

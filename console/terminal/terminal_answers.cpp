@@ -1,8 +1,6 @@
 // The terminal's answers to the game's questions, picked out of its keys.
 #include "console/terminal/terminal_answers.h"
 
-#include "console/tone_output.h"
-
 #include <poll.h>
 #include <unistd.h>
 
@@ -39,7 +37,8 @@ bool isXtermAnswer(std::string_view parameters) {
     // The models xterm can be set to report (decTerminalID): VT100 to VT525.
     static constexpr long kModels[] = {0, 1, 2, 18, 19, 24, 41, 61, 64, 65};
     std::vector<long> n = numbers(parameters);
-    return n.size() == 3 && std::find(std::begin(kModels), std::end(kModels), n[0]) != std::end(kModels) &&
+    return n.size() == 3 &&
+           std::find(std::begin(kModels), std::end(kModels), n[0]) != std::end(kModels) &&
            n[1] > 0 && n[2] == 0;
 }
 
@@ -127,7 +126,8 @@ void askTerminal(TerminalAnswers& answers, Micros patience, std::string& typed) 
     while (!answers.answered()) {
         Micros left = deadline - monotonicMicros();
         if (left <= 0) break;
-        timespec timeout{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+        timespec timeout{static_cast<time_t>(left / 1000000),
+                         static_cast<long>(left % 1000000) * 1000};
         pollfd in{STDIN_FILENO, POLLIN, 0};
         int ready = ppoll(&in, 1, &timeout, nullptr);
         if (ready < 0 && errno == EINTR) continue;

@@ -193,7 +193,8 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
         }
         std::optional<Micros> wake;
         if (deadline && !tooSmall_) wake = *deadline;
-        if (std::optional<Micros> edge = nextBlinkAt()) wake = wake ? std::min(*wake, *edge) : *edge;
+        if (std::optional<Micros> edge = nextBlinkAt())
+            wake = wake ? std::min(*wake, *edge) : *edge;
         if (decoder_.waitingForMore()) {
             Micros escapeDue = lastRead_ + KeyDecoder::kEscapeWait;
             wake = wake ? std::min(*wake, escapeDue) : escapeDue;
@@ -243,7 +244,7 @@ void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
 // Only the cells that look different from what the terminal shows now,
 // the blinking ones in the blink's phase of this moment.
 void TerminalBackend::drawChanges() {
-    blinkPhaseNow();
+    takeBlinkPhase();
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column) {
             Cell want = seen(wanted_.at(row, column));
@@ -265,12 +266,9 @@ Cell TerminalBackend::seen(Cell cell) const {
     return cell;
 }
 
-// Takes the phase of this moment for the cells drawn next; true if it changed.
-bool TerminalBackend::blinkPhaseNow() {
-    bool phase = blinkShowsForegroundAt(now() - blinkEpoch_);
-    bool changed = phase != phaseOnTerminal_;
-    phaseOnTerminal_ = phase;
-    return changed;
+// Takes the phase of this moment for the cells drawn next.
+void TerminalBackend::takeBlinkPhase() {
+    phaseOnTerminal_ = blinkShowsForegroundAt(now() - blinkEpoch_);
 }
 
 void TerminalBackend::blinkIfDue() {
@@ -339,7 +337,7 @@ void TerminalBackend::redrawAll() {
             bool scrolls = writer_.lastCellScrolls() && y == lines_ - 1 && x == columns_ - 1;
             if (margin && !scrolls) writer_.put(y, x, black, true, U' ');
         }
-    blinkPhaseNow();
+    takeBlinkPhase();
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column) {
             onTerminal_.at(row, column) = seen(wanted_.at(row, column));

@@ -50,7 +50,7 @@ class TerminalBackend final : public ConsoleBackend {
     void drawChanges();
     void drawCell(int row, int column, Cell cell);
     Cell seen(Cell cell) const;
-    bool blinkPhaseNow();
+    void takeBlinkPhase();
     void blinkIfDue();
     std::optional<Micros> nextBlinkAt();
     bool adoptAnswers();

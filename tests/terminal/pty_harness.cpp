@@ -99,7 +99,8 @@ void PtyTerminal::output(const char* bytes, size_t length, void* self) {
     auto* pty = static_cast<PtyTerminal*>(self);
     std::string answer(bytes, length);
     if (!pty->answers_.given) return;
-    if (!pty->answers_.secondaryAttributes && answer.rfind("\x1b[>", 0) == 0 && answer.back() == 'c')
+    if (!pty->answers_.secondaryAttributes && answer.rfind("\x1b[>", 0) == 0 &&
+        answer.back() == 'c')
         return;
     auto due = Clock::now() + std::chrono::milliseconds(pty->answers_.delayMilliseconds);
     pty->dueAnswers_.push_back({due, answer});
@@ -109,7 +110,8 @@ void PtyTerminal::output(const char* bytes, size_t length, void* self) {
 void PtyTerminal::sendDueAnswers() {
     while (!dueAnswers_.empty() && dueAnswers_.front().due <= Clock::now()) {
         if (master_ >= 0) [[maybe_unused]]
-            auto n = write(master_, dueAnswers_.front().bytes.data(), dueAnswers_.front().bytes.size());
+            auto n =
+                write(master_, dueAnswers_.front().bytes.data(), dueAnswers_.front().bytes.size());
         dueAnswers_.erase(dueAnswers_.begin());
     }
 }

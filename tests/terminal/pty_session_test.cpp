@@ -1,6 +1,7 @@
 // The terminal back end in a real pseudo-terminal, read back through a
-// terminal emulator: glyphs and colours of known cells in each layout, the too-small notice and the redraw once the window fits, keys
-// typed on the terminal, and the terminal's settings after every way out.
+// terminal emulator: glyphs and colours of known cells in each layout, the
+// too-small notice and the redraw once the window fits, keys typed on the
+// terminal, and the terminal's settings after every way out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -60,7 +61,7 @@ void expectKnownCells(const PtyTerminal& pty, const Layout& l) {
     expectCell(pty, l, 1, 1, "╔", 10, 4);  // light green on blue
     expectCell(pty, l, 1, 2, "═", 10, 4);
     expectCell(pty, l, 1, 3, "╗", 10, 4);
-    expectCell(pty, l, 2, 1, "■", 1, 0);  // blinking red, blinked by the game
+    expectCell(pty, l, 2, 1, "■", 1, 0);        // blinking red, blinked by the game
     expectCell(pty, l, 3, 1, "C", 9, 0);        // light red
     expectCell(pty, l, 3, 7, "e", 9, 0);
     expectCell(pty, l, 5, 1, "↑", 15, 1);  // white on red

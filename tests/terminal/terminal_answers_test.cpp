@@ -1,9 +1,9 @@
 // The terminal's answers picked out of the bytes it sends: what each says,
 // the keys around them kept in order, answers cut in two, and the primary
 // attributes that say nothing more is coming.
-#include <gtest/gtest.h>
-
 #include "console/terminal/terminal_answers.h"
+
+#include <gtest/gtest.h>
 
 namespace crawlie {
 namespace {
@@ -37,7 +37,14 @@ TEST(TerminalAnswers, PickedOutOfTheKeys) {
          true,
          false},
         {"not xterm", xterm, {"\x1b[>65;6800;1c"}, true, "", {}, false, true, true},
-        {"both in turn", both, {"\x1b[1;2R\x1b[>0;100;0c\x1b[?1;2c"}, true, "", true, true, true,
+        {"both in turn",
+         both,
+         {"\x1b[1;2R\x1b[>0;100;0c\x1b[?1;2c"},
+         true,
+         "",
+         true,
+         true,
+         true,
          false},
         {"primary attributes end the wait",
          both,
@@ -58,8 +65,15 @@ TEST(TerminalAnswers, PickedOutOfTheKeys) {
          false,
          true},
         {"an Esc typed at the end is held", utf8, {"\x1b"}, true, "", {}, {}, false, true},
-        {"nothing asked: all keys", Questions{}, {"\x1b[1;2R\x1b[?1c"}, true, "\x1b[1;2R\x1b[?1c",
-         {}, {}, true, false},
+        {"nothing asked: all keys",
+         Questions{},
+         {"\x1b[1;2R\x1b[?1c"},
+         true,
+         "\x1b[1;2R\x1b[?1c",
+         {},
+         {},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,9 +115,10 @@ TEST(TerminalAnswers, XtermsSecondaryAttributes) {
         {"0;279;0", true},     // as a VT100
         {"65;6800;1", false},  // a cartridge number: not xterm's
         {"85;95;0", false},    // not a DEC model
-        {"41;379", false},     {"41;0;0", false}, {"", false}, {"41;x;0", false},
+        {"41;379", false},    {"41;0;0", false}, {"", false}, {"41;x;0", false},
     };
-    for (auto [parameters, xterm] : cases) EXPECT_EQ(isXtermAnswer(parameters), xterm) << parameters;
+    for (auto [parameters, xterm] : cases)
+        EXPECT_EQ(isXtermAnswer(parameters), xterm) << parameters;
 }
 
 }  // namespace

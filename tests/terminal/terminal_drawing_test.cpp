@@ -56,8 +56,8 @@ void expectScreenExactly(const PtyTerminal& pty, const ScreenGrid& screen, bool 
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column) {
             Cell cell = screen.at(row, column);
-            WideGlyph glyph = width == 2 ? wideGlyph(cell.glyph)
-                                         : WideGlyph{cp437ToUnicode(cell.glyph), U' '};
+            WideGlyph glyph =
+                width == 2 ? wideGlyph(cell.glyph) : WideGlyph{cp437ToUnicode(cell.glyph), U' '};
             int foreground = ansiColour(cell.attribute & 15);
             int background = ansiColour((cell.attribute >> 4) & 7);
             bool bold = eightColours && foreground >= 8;
@@ -66,8 +66,8 @@ void expectScreenExactly(const PtyTerminal& pty, const ScreenGrid& screen, bool 
                 if (row == kRows && column == kColumns && part == 1) continue;  // never written
                 char32_t wanted = part == 0 ? glyph.left : glyph.right;
                 VTermScreenCell shown = pty.cell(row - 1, (column - 1) * width + part);
-                SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column
-                                                  << " part " << part);
+                SCOPED_TRACE(::testing::Message()
+                             << "row " << row << " column " << column << " part " << part);
                 bool solid = wanted == U'█' && !bold;
                 bool blank = solid || wanted == U' ' || wanted == U'\u00A0';
                 EXPECT_EQ(glyphOf(shown), blank ? std::string(" ") : encodeUtf8(wanted));
@@ -110,19 +110,18 @@ TEST_P(RedrawTest, EveryCellAsTheScreenHasIt) {
 INSTANTIATE_TEST_SUITE_P(
     Redraws, RedrawTest,
     ::testing::Combine(
-        ::testing::Values(
-            Redraw{"Resize", 25, 40, false, [](PtyTerminal& p) { p.resize(25, 80); }},
-            Redraw{"StopAndContinue", 25, 80, true,
-                   [](PtyTerminal& p) {
-                       p.type("\x1a");
-                       ASSERT_TRUE(p.waitForStop());
-                       kill(p.pid(), SIGCONT);
-                   }},
-            Redraw{"SizeNoticeCleared", 24, 40, false,
-                   [](PtyTerminal& p) {
-                       ASSERT_TRUE(p.waitUntil([&] { return p.shows("40 x 24"); }));
-                       p.resize(25, 40);
-                   }}),
+        ::testing::Values(Redraw{"Resize", 25, 40, false, [](PtyTerminal& p) { p.resize(25, 80); }},
+                          Redraw{"StopAndContinue", 25, 80, true,
+                                 [](PtyTerminal& p) {
+                                     p.type("\x1a");
+                                     ASSERT_TRUE(p.waitForStop());
+                                     kill(p.pid(), SIGCONT);
+                                 }},
+                          Redraw{"SizeNoticeCleared", 24, 40, false,
+                                 [](PtyTerminal& p) {
+                                     ASSERT_TRUE(p.waitUntil([&] { return p.shows("40 x 24"); }));
+                                     p.resize(25, 40);
+                                 }}),
         ::testing::Values("xterm", "xterm-256color")),
     [](const auto& info) {
         std::string term = std::get<1>(info.param);
@@ -139,7 +138,8 @@ TEST(TerminalBlink, TheBackEndBlinksAndOnlyWhileACellBlinks) {
     auto dark = [&] {
         for (int part = 0; part < 2; ++part) {
             VTermScreenCell cell = pty.cell(1, part);
-            if (glyphOf(cell) != " " || backgroundIndex(cell) != 0 || cell.attrs.blink) return false;
+            if (glyphOf(cell) != " " || backgroundIndex(cell) != 0 || cell.attrs.blink)
+                return false;
         }
         return true;
     };
