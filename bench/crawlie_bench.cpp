@@ -126,10 +126,18 @@ std::vector<Rest> rests(const SessionResult& n, const SessionResult& w) {
     };
 }
 
+// Wake-ups a blink edge may cost: the game's own at the edge, and the
+// switch when the terminal, woken by the redrawn cells, takes the core from
+// the game (involuntary switches count as wake-ups here).
+constexpr double kWakeUpsPerEdge = 2;
+
 // The target of wake-ups at a rest: `others` a second besides its blink edges.
+double wakeLimit(const Rest& rest, double others) {
+    return rest.blinkEdges * kWakeUpsPerEdge + others;
+}
 std::string wakeTarget(const Rest& rest, double others, const char* shown) {
     if (rest.blinkEdges == 0) return shown;
-    return "<= " + number(rest.blinkEdges + others, 2) + " (edges)";
+    return "<= " + number(wakeLimit(rest, others), 2) + " (edges)";
 }
 
 double cpuPerStep(const SessionResult& r, double cpu) {
@@ -145,7 +153,7 @@ void printSoundTable(const SessionResult& sound, const SessionResult& silent) {
     for (const Rest& rest : rests(sound, silent)) {
         row("wake-ups per second " + rest.where + ", all threads", number(rest.narrowWakes, 2),
             number(rest.wideWakes, 2), wakeTarget(rest, 2, "<= 2"),
-            below(rest.narrowWakes, rest.blinkEdges + 2.0001));
+            below(rest.narrowWakes, wakeLimit(rest, 2.0001)));
         row("  CPU share of a core (%)", number(rest.narrowCpu * 100, 4),
             number(rest.wideCpu * 100, 4), "< 0.05", below(rest.narrowCpu * 100, 0.05));
     }
@@ -277,7 +285,7 @@ void printTable(const SessionResult& n, const SessionResult& w) {
     for (const Rest& rest : rests(n, w))
         row("wake-ups per second " + rest.where, number(rest.narrowWakes, 2),
             number(rest.wideWakes, 2), wakeTarget(rest, 1, "~0 (< 1)"),
-            below(rest.narrowWakes, rest.blinkEdges + 1));
+            below(rest.narrowWakes, wakeLimit(rest, 1)));
     auto perStep = [](const SessionResult& r) {
         return r.steps.empty()
                    ? NAN
