@@ -142,11 +142,10 @@ KeyAction KeyMapping::take(const SDL_Event& event) {
         // Shift turns Num Lock round for the keypad, as on the PC. A digit
         // or "." with Num Lock on arrives as text; with Shift and Num Lock
         // off X sends no text (its key is KP_Up), so the press gives it.
+        // Ctrl gives the cursor block's Ctrl codes whatever Num Lock says.
         bool numLock = (pressed.mod & KMOD_NUM) != 0;
-        if (numLock && !shift) {
-            textTaken_ = ctrl;  // Ctrl with a digit or "." gives the PC nothing
-            return nothing();
-        }
+        textTaken_ = ctrl;
+        if (numLock && !shift && !ctrl) return nothing();
         if (!numLock && shift && !ctrl && !alt) {
             textTaken_ = true;
             return keys(keypadCharacter(key));
