@@ -193,7 +193,8 @@ int worldCellsChanged(const Picture& a, const Picture& b) {
 }
 
 // SPACE pauses the worm for as long as it takes, and F1, pressed for real
-// on the X server, ends the pause like any other key.
+// on the X server, ends the pause like any other key; Shift with the keypad
+// and Num Lock off gives its digit, for which X types no text.
 TEST_F(GameWindowTest, FunctionKeyEndsAPause) {
     auto game = start();
     ASSERT_NE(game->window(), 0u);
@@ -224,8 +225,35 @@ TEST_F(GameWindowTest, FunctionKeyEndsAPause) {
     EXPECT_TRUE(cellsThatDiffer(pictureInShot(*later), world, *font_, promptRow).empty())
         << "the worm crashed: SPACE did not pause it";
 
-    // F1 ends the pause: the worm goes on into the top wall.
+    // F1 ends the pause: the worm goes on. Then Shift with the keypad's 4,
+    // Num Lock off, is the digit 4, which turns it west.
     ASSERT_TRUE(game->press({"F1"}));
+    before.reset();
+    EXPECT_TRUE(game->waitFor([&](const Screenshot& shot) {
+        Picture now = pictureInShot(shot);
+        bool moving = before && worldCellsChanged(*before, now) > 1;
+        before = now;
+        return moving;
+    })) << "F1 did not end the pause";
+    ASSERT_TRUE(game->press({"shift+KP_Left"}));
+    ScreenGrid westHead;
+    westHead.cells[0][0] = Cell{198, attributeOf(10, 0)};  // ╞ in the worm's light green
+    Picture headWest;
+    rasterise(westHead, *font_, true, false, headWest);
+    auto headsWest = [&](const Screenshot& shot) {
+        Picture shown = pictureInShot(shot);
+        for (int row = 2; row <= 20; ++row)
+            for (int column = 2; column <= 38; ++column) {
+                bool same = true;
+                for (int y = 0; y < 8 && same; ++y)
+                    for (int x = 0; x < 8 && same; ++x)
+                        same = shown.at((column - 1) * 8 + x, (row - 1) * 8 + y) ==
+                               headWest.at(x, y);
+                if (same) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(game->waitFor(headsWest)) << "Shift+keypad 4 did not turn the worm west";
     ScreenGrid crashed = screenAfter({{0, " "}});
     expectScreen(*game, crashed, promptRow, "crash after the pause");
     ASSERT_TRUE(game->press({"Escape"}));
