@@ -116,7 +116,9 @@ std::string tildeKey(int n, Held held) {
 }
 
 // F1-F4 by their final letter, in ESC O P and ESC [ 1 ; 2 P alike.
-int letterFunctionKey(unsigned char final) { return final >= 'P' && final <= 'S' ? final - 'P' + 1 : 0; }
+int letterFunctionKey(unsigned char final) {
+    return final >= 'P' && final <= 'S' ? final - 'P' + 1 : 0;
+}
 
 // The keypad in application mode, Num Lock on: ESC O p is 0 and so on.
 std::string applicationKeypadKey(unsigned char final) {

@@ -60,14 +60,16 @@ void expectRows(const std::vector<Result>& results,
         }
         covered.insert(r.row);
         auto differs = differences.find(r.row);
-        const std::string& wanted = differs == differences.end() ? pc->second : differs->second.gives;
+        const std::string& wanted =
+            differs == differences.end() ? pc->second : differs->second.gives;
         EXPECT_EQ(r.gave, wanted) << r.row << " (" << r.form << ")"
                                   << (differs == differences.end() ? " as a PC gives it"
                                                                    : ": " + differs->second.why);
     }
     for (const auto& [row, gives] : rows)
         EXPECT_NE(covered.count(row), notReceived.count(row))
-            << (covered.count(row) ? "a case for a key never received: \"" : "no case for the row \"")
+            << (covered.count(row) ? "a case for a key never received: \""
+                                   : "no case for the row \"")
             << row << "\"";
     for (const auto& [row, why] : notReceived)
         EXPECT_TRUE(pcGives.count(row)) << "the key never received \"" << row << "\" is no row";

@@ -142,7 +142,7 @@ TEST(GameInTerminal, FunctionKeyEndsAPause) {
     s.pty.type(" ");
     readFor(s.pty, 0.3);  // the step under way when SPACE came
     int row = headRow(s.pty);
-    readFor(s.pty, 3);    // longer than the rest of the worm's run
+    readFor(s.pty, 3);  // longer than the rest of the worm's run
     ASSERT_FALSE(atPrompt(s.pty)) << "SPACE did not pause: " << gameScreen(s.pty);
     ASSERT_EQ(headRow(s.pty), row) << gameScreen(s.pty);
     s.pty.type("\x1bOP");

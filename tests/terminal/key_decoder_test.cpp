@@ -5,13 +5,13 @@
 // and every sequence split at every byte.
 #include "console/terminal/key_decoder.h"
 
-#include "tests/keys/pc_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
 #include <set>
+
+#include "tests/keys/pc_keys.h"
 
 namespace crawlie {
 namespace {
@@ -393,7 +393,9 @@ TEST(KeyDecoder, ThePcsKeysAsTerminalsSendThem) {
         {"Ctrl+.", {"."}},
         {"Ctrl+S", {"\x13"}},
         {"Alt+H", {"\x1bh", "\x1bH"}},
-        {"Alt+8", {"\x1b" "8"}},
+        {"Alt+8",
+         {"\x1b"
+          "8"}},
         {"Alt+Esc", {"\x1b\x1b"}},
         {"Alt+Enter", {"\x1b\r"}},
         {"Alt+Backspace", {"\x1b\x7f"}},
@@ -415,7 +417,8 @@ TEST(KeyDecoder, ThePcsKeysAsTerminalsSendThem) {
         if (n <= 5) plain.forms.push_back(std::string("\x1b[[") + static_cast<char>('A' + n - 1));
         Case shift{"Shift+" + f, {xterm(2)}};
         if (n <= 4) shift.forms.push_back(std::string("\x1bO2") + static_cast<char>('P' + n - 1));
-        if (shiftedTilde[n - 1]) shift.forms.push_back("\x1b[" + std::to_string(shiftedTilde[n - 1]) + "~");
+        if (shiftedTilde[n - 1])
+            shift.forms.push_back("\x1b[" + std::to_string(shiftedTilde[n - 1]) + "~");
         if (n >= 11) shift.forms.push_back("\x1b[" + number + "$");
         Case ctrl{"Ctrl+" + f, {xterm(5), xterm(6), "\x1b[" + number + "^"}};
         Case alt{"Alt+" + f, {xterm(3), xterm(9), "\x1b\x1b[" + number + "~"}};
@@ -431,7 +434,8 @@ TEST(KeyDecoder, ThePcsKeysAsTerminalsSendThem) {
         {{"Ctrl+Enter", {"13", "terminals send Ctrl+Enter as Enter"}},
          {"Ctrl+0", {"48", "terminals send Ctrl+0 as 0"}},
          {"Ctrl+.", {"46", "terminals send Ctrl+. as ."}}},
-        {{"Ctrl+C", "the terminal's driver makes it SIGINT, which ends the game (game_signals_test)"},
+        {{"Ctrl+C",
+          "the terminal's driver makes it SIGINT, which ends the game (game_signals_test)"},
          {"Ctrl+Break", "terminals send nothing for it"}});
 }
 

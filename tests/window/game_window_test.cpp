@@ -5,7 +5,6 @@
 // no display at all.
 #include <gtest/gtest.h>
 #include <signal.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -247,8 +246,8 @@ TEST_F(GameWindowTest, FunctionKeyEndsAPause) {
                 bool same = true;
                 for (int y = 0; y < 8 && same; ++y)
                     for (int x = 0; x < 8 && same; ++x)
-                        same = shown.at((column - 1) * 8 + x, (row - 1) * 8 + y) ==
-                               headWest.at(x, y);
+                        same =
+                            shown.at((column - 1) * 8 + x, (row - 1) * 8 + y) == headWest.at(x, y);
                 if (same) return true;
             }
         return false;

@@ -138,8 +138,8 @@ TEST_F(SdlEvents, KeyTextsAsTheTerminalGivesThem) {
          {press(SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT), press(SDLK_KP_6, KMOD_NUM | KMOD_RSHIFT)},
          keys({kUp, kRight})},
         {"Ctrl with grey keys: the PC's Ctrl codes; Shift changes nothing",
-         {press(SDLK_UP, KMOD_LCTRL), press(SDLK_LEFT, KMOD_LSHIFT),
-          press(SDLK_DELETE, KMOD_RCTRL), press(SDLK_LEFT, KMOD_LCTRL | KMOD_LSHIFT)},
+         {press(SDLK_UP, KMOD_LCTRL), press(SDLK_LEFT, KMOD_LSHIFT), press(SDLK_DELETE, KMOD_RCTRL),
+          press(SDLK_LEFT, KMOD_LCTRL | KMOD_LSHIFT)},
          keys({kCtrlUp, kLeft, kCtrlDel, kCtrlLeft})},
         {"Alt with grey keys",
          {press(SDLK_UP, KMOD_LALT), press(SDLK_RIGHT, KMOD_RALT)},
@@ -283,7 +283,8 @@ TEST_F(SdlEvents, ThePcsKeysAsXSendsThem) {
             cases.push_back({name + ("F" + std::to_string(n)), {press(SDLK_F1 + n - 1, mod)}});
 
     std::vector<pc_keys::Result> results;
-    for (const Case& c : cases) results.push_back({c.row, "SDL events", notation(through(c.events))});
+    for (const Case& c : cases)
+        results.push_back({c.row, "SDL events", notation(through(c.events))});
     const pc_keys::Difference fullScreen{"full screen", "the window's full-screen key"};
     pc_keys::expectRows(results, {{"Alt+Enter", fullScreen},
                                   {"F11", fullScreen},
