@@ -133,6 +133,24 @@ TEST(GameInTerminal, CtrlCStopsAScriptThatPlaysTwice) {
     EXPECT_FALSE(s.pty.shows("script: done")) << s.pty.allText();
 }
 
+// SPACE pauses the worm for as long as it takes; any key ends the pause,
+// F1 as well as the rest.
+TEST(GameInTerminal, FunctionKeyEndsAPause) {
+    Session s(25, 40);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.play());
+    s.pty.type(" ");
+    readFor(s.pty, 0.3);  // the step under way when SPACE came
+    int row = headRow(s.pty);
+    readFor(s.pty, 3);  // longer than the rest of the worm's run
+    ASSERT_FALSE(atPrompt(s.pty)) << "SPACE did not pause: " << gameScreen(s.pty);
+    ASSERT_EQ(headRow(s.pty), row) << gameScreen(s.pty);
+    s.pty.type("\x1bOP");
+    EXPECT_TRUE(s.pty.waitUntil([&] { return headRow(s.pty) > 0 && headRow(s.pty) < row; }))
+        << "F1 did not end the pause: " << gameScreen(s.pty);
+    EXPECT_TRUE(s.leaveFromPrompt());
+}
+
 class StopTest : public ::testing::TestWithParam<Moment> {};
 
 // Stopped by the shell (Ctrl+Z or kill -TSTP) and continued with fg: the

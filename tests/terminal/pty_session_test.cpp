@@ -168,7 +168,7 @@ TEST(PtySession, KeysTypedOnTheTerminal) {
         {"\x1bOp", "key 4: 48"},
         {"\x1b[3~", "key 5: 0 83"},
         {"\r", "key 6: 13"},
-        {"\x1b[15~Q", "key 7: 81"},
+        {"\x1b[99~Q", "key 7: 81"},
         {"\xc3\xa9 ", "key 8: 32"},
         // Alt+h, st's Insert, Ctrl+Delete (no mouse report) and rxvt's Shift+Insert
         {"\x1bh", "key 9: 0 35"},
@@ -177,6 +177,9 @@ TEST(PtySession, KeysTypedOnTheTerminal) {
         {"\x1b[2$x", "key 15: 120"},
         // the entry's keypad 7 (ka1) leaves the built-in meaning alone
         {"\x1bOw", "key 16: 55"},
+        // F1 and rxvt's Shift+F11
+        {"\x1bOP", "key 17: 0 59"},
+        {"\x1b[23$", "key 18: 0 135"},
     };
     PtyTerminal pty(25, 40);
     pty.start({kDemo});
@@ -398,6 +401,28 @@ TEST(PtySession, ExactColoursAndTheEntrysOwnKeys) {
 
 // UTF-8 unless the locale names another character set, installed or not;
 // then only ASCII goes out, the lines in the terminal's line-drawing set.
+// F1-F12 as the entry names them (kf1-kf12), where they differ from the
+// built-in forms: for cons25, ESC [ M is F1, not st's Ctrl+Delete.
+TEST(PtySession, TheEntrysFunctionKeys) {
+    struct Case {
+        const char* term;
+        std::string f1, f12;
+    };
+    const Case cases[] = {{"cons25", "\x1b[M", "\x1b[X"}, {"sun-color", "\x1b[224z", "\x1b[235z"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, c.term);
+        ASSERT_TRUE(pty.waitUntil([&] { return showsText(pty, "Crawlie"); })) << pty.allText();
+        pty.type(c.f1);
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: 0 59"); })) << pty.allText();
+        pty.type(c.f12);
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 2: 0 134"); })) << pty.allText();
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
 TEST(PtySession, CharacterSetFromTheLocale) {
     struct Case {
         const char* name;

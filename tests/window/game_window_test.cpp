@@ -1,13 +1,15 @@
 // The real crawlie-window on a virtual X server, played as a player would:
 // the title's cells in the adapter's colours, SPACE, the world's frame and
-// panel, a crash and the blinking food, ESC ESC; and each way out with its
-// exit status: Ctrl+C, closing the window, signals, no display at all.
+// panel, a crash and the blinking food, ESC ESC; F1 ending a pause; and
+// each way out with its exit status: Ctrl+C, closing the window, signals,
+// no display at all.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "console/console.h"
 #include "console/memory_backend.h"
@@ -173,6 +175,92 @@ TEST_F(GameWindowTest, TitleWorldCrashBlinkingFoodAndEscEsc) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, 0);
     EXPECT_EQ(ended->errors, "");
+}
+
+// The cells of the world (rows 1-21) whose pixels differ between two pictures.
+int worldCellsChanged(const Picture& a, const Picture& b) {
+    int changed = 0;
+    for (int row = 1; row <= 21; ++row)
+        for (int column = 1; column <= 40; ++column) {
+            bool same = true;
+            for (int y = 0; y < 8 && same; ++y)
+                for (int x = 0; x < 8 && same; ++x)
+                    same = a.at((column - 1) * 8 + x, (row - 1) * 8 + y) ==
+                           b.at((column - 1) * 8 + x, (row - 1) * 8 + y);
+            changed += !same;
+        }
+    return changed;
+}
+
+// SPACE pauses the worm for as long as it takes, and F1, pressed for real
+// on the X server, ends the pause like any other key; Shift with the keypad
+// and Num Lock off gives its digit, for which X types no text.
+TEST_F(GameWindowTest, FunctionKeyEndsAPause) {
+    auto game = start();
+    ASSERT_NE(game->window(), 0u);
+    ASSERT_TRUE(game->press({"space"}));
+    ScreenGrid world = screenAfter({{0, " "}}, 1000000);
+    expectScreen(*game, world, frameOrPanel, "world");
+    // The worm's first steps: the world changes in more than the one cell
+    // of the blinking food.
+    std::optional<Picture> before;
+    ASSERT_TRUE(game->waitFor([&](const Screenshot& shot) {
+        Picture now = pictureInShot(shot);
+        bool moving = before && worldCellsChanged(*before, now) > 1;
+        before = now;
+        return moving;
+    })) << "the worm never moved";
+    ASSERT_TRUE(game->press({"space"}));
+
+    // Paused: over longer than the rest of the worm's run, nothing but the
+    // food changes, and no crash prompt comes.
+    usleep(300000);  // the step under way when SPACE came
+    auto first = game->screenshot();
+    ASSERT_TRUE(first);
+    usleep(3000000);
+    auto later = game->screenshot();
+    ASSERT_TRUE(later);
+    EXPECT_LE(worldCellsChanged(pictureInShot(*first), pictureInShot(*later)), 1)
+        << "SPACE did not pause the worm";
+    EXPECT_TRUE(cellsThatDiffer(pictureInShot(*later), world, *font_, promptRow).empty())
+        << "the worm crashed: SPACE did not pause it";
+
+    // F1 ends the pause: the worm goes on. Then Shift with the keypad's 4,
+    // Num Lock off, is the digit 4, which turns it west.
+    ASSERT_TRUE(game->press({"F1"}));
+    before.reset();
+    EXPECT_TRUE(game->waitFor([&](const Screenshot& shot) {
+        Picture now = pictureInShot(shot);
+        bool moving = before && worldCellsChanged(*before, now) > 1;
+        before = now;
+        return moving;
+    })) << "F1 did not end the pause";
+    ASSERT_TRUE(game->press({"shift+KP_Left"}));
+    ScreenGrid westHead;
+    westHead.cells[0][0] = Cell{198, attributeOf(10, 0)};  // ╞ in the worm's light green
+    Picture headWest;
+    rasterise(westHead, *font_, true, false, headWest);
+    auto headsWest = [&](const Screenshot& shot) {
+        Picture shown = pictureInShot(shot);
+        for (int row = 2; row <= 20; ++row)
+            for (int column = 2; column <= 38; ++column) {
+                bool same = true;
+                for (int y = 0; y < 8 && same; ++y)
+                    for (int x = 0; x < 8 && same; ++x)
+                        same =
+                            shown.at((column - 1) * 8 + x, (row - 1) * 8 + y) == headWest.at(x, y);
+                if (same) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(game->waitFor(headsWest)) << "Shift+keypad 4 did not turn the worm west";
+    ScreenGrid crashed = screenAfter({{0, " "}});
+    expectScreen(*game, crashed, promptRow, "crash after the pause");
+    ASSERT_TRUE(game->press({"Escape"}));
+    ASSERT_TRUE(game->press({"Escape"}));
+    auto ended = game->waitForExit(30);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, 0);
 }
 
 // Resized, the window shows the picture at 4:3 with black around it; made
