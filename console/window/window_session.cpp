@@ -16,7 +16,7 @@ namespace crawlie {
 namespace {
 
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "crawlie: %s\n", why.c_str());
+    std::fprintf(stderr, "crawlie-window: %s\n", why.c_str());
     return 1;
 }
 
@@ -60,9 +60,9 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         status = 0;
     } catch (const WindowUnavailable& failure) {
         status = 1;
-        notice = "crawlie: the window could not be opened (" + failure.why + ")";
+        notice = "crawlie-window: the window could not be opened (" + failure.why + ")";
     } catch (...) {
-        Ending ending = endingOfCaught();
+        Ending ending = endingOfCaught("crawlie-window");
         status = ending.status;
         notice = ending.notice;
     }

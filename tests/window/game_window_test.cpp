@@ -238,8 +238,9 @@ TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, 1);
     const std::string& e = ended->errors;
-    EXPECT_EQ(e.rfind("crawlie: the window could not be opened (", 0), 0u) << e;
-    EXPECT_GT(e.size(), std::string("crawlie: the window could not be opened ()\n").size()) << e;
+    EXPECT_EQ(e.rfind("crawlie-window: the window could not be opened (", 0), 0u) << e;
+    EXPECT_GT(e.size(), std::string("crawlie-window: the window could not be opened ()\n").size())
+        << e;
     EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
 }
 

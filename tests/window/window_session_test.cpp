@@ -17,7 +17,7 @@ TEST(WindowSession, MissingFontIsOneLineNamingThePackage) {
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(played);
-    EXPECT_EQ(errors.rfind("crawlie: ", 0), 0u) << errors;
+    EXPECT_EQ(errors.rfind("crawlie-window: ", 0), 0u) << errors;
     EXPECT_NE(errors.find("console-setup-linux"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
