@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/window/late_wake_ups.h"
+#include "console/window/lost_display.h"
 #include "console/window/signal_watch.h"
 #include "console/window/window_backend.h"
 
@@ -49,6 +50,7 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         return refuse("the window could not be opened (" + why + ")");
     }
     forgiveLateWakeUps();
+    endWhenTheDisplayGoes(speaker);
     signals.start();
 
     int status = 0;
@@ -66,6 +68,7 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         status = ending.status;
         notice = ending.notice;
     }
+    stopWatchingTheDisplay();
     quitVideo();
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     return status;

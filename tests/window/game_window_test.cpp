@@ -229,6 +229,47 @@ TEST_F(GameWindowTest, WaysOutAndTheirExitStatus) {
     }
 }
 
+// The display going away in play, each way it can: one line of the game's
+// own and status 1, not the X library's words.
+TEST_F(GameWindowTest, DisplayGoingAwayIsOneLineAndStatusOne) {
+    struct Case {
+        const char* what;
+        std::function<void(VirtualDisplay&, WindowGame&)> takeAway;
+    };
+    auto tool = [](VirtualDisplay& display, std::vector<std::string> args) {
+        ASSERT_TRUE(testing_window::runTool(display.name(), args)) << args[0];
+    };
+    const Case cases[] = {
+        {"Xvfb killed", [](VirtualDisplay& d, WindowGame&) { d.kill(); }},
+        {"the connection cut (xkill)",
+         [&](VirtualDisplay& d, WindowGame& g) {
+             tool(d, {"xkill", "-id", std::to_string(g.window())});
+         }},
+        {"the window destroyed (xdotool windowclose)",
+         [&](VirtualDisplay& d, WindowGame& g) {
+             tool(d, {"xdotool", "windowclose", std::to_string(g.window())});
+         }},
+    };
+    ScreenGrid world = screenAfter({{0, " "}}, 1000000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualDisplay own;  // this one goes away
+        ASSERT_TRUE(own.running()) << own.failure();
+        WindowGame game(
+            CRAWLIE_WINDOW_PATH, own.name(),
+            {"SDL_AUDIODRIVER=dummy",
+             "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS ":print_suppressions=0"});
+        ASSERT_TRUE(game.findWindow());
+        ASSERT_TRUE(game.press({"space"}));
+        expectScreen(game, world, frameOrPanel, "before-the-display-went");
+        c.takeAway(own, game);
+        auto ended = game.waitForExit(30);
+        ASSERT_TRUE(ended) << "still running";
+        EXPECT_EQ(ended->status, 1);
+        EXPECT_EQ(ended->errors, "crawlie-window: the display went away\n");
+    }
+}
+
 TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
     // No X server to reach, and SDL told to try only X11.
     WindowGame game(CRAWLIE_WINDOW_PATH, "",
