@@ -104,20 +104,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalTest,
                                                  0.3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Output stopped with Ctrl+S holds the game, which sleeps meanwhile, and
-// Ctrl+Q lets it go on.
+// Output stopped with Ctrl+S holds the game, asleep in its write, and
+// Ctrl+Q lets it go on from where it was (had the worm run on unseen, it
+// would have crashed into the top wall meanwhile).
 TEST(StoppedOutput, CtrlSHoldsTheGameAndCtrlQLetsItGoOn) {
     Session s(25, 40);
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(s.play());
     s.pty.type("\x13");
-    readFor(s.pty, 0.3);
+    bool blocked = false;
+    for (auto start = Clock::now(); !blocked && secondsSince(start) < 30;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        blocked = blockedWriting(s.pty.pid());
+    }
+    ASSERT_TRUE(blocked) << "the game's output never stopped";
+    readFor(s.pty, 0.3);  // what it wrote before
     int row = headRow(s.pty);
-    readFor(s.pty, 1.5);
+    ASSERT_GT(row, 2) << gameScreen(s.pty);
+    readFor(s.pty, 3);  // longer than the rest of the worm's run
     EXPECT_EQ(headRow(s.pty), row) << "the screen moved while output was stopped";
-    EXPECT_FALSE(s.pty.waitForExit(0));
+    EXPECT_TRUE(blockedWriting(s.pty.pid()));
     s.pty.type("\x11");
-    EXPECT_TRUE(s.pty.waitUntil([&] { return headRow(s.pty) != row || atPrompt(s.pty); }))
+    EXPECT_TRUE(s.pty.waitUntil([&] {
+        int now = headRow(s.pty);
+        return !atPrompt(s.pty) && now > 0 && now < row;
+    })) << "the worm did not go on: "
         << gameScreen(s.pty);
     EXPECT_TRUE(s.leaveFromPrompt());
 }
