@@ -86,13 +86,13 @@ void giveSizeBack() { std::fputs(sizeBack().c_str(), stdout); }
 // its farewell to /dev/null), the same farewell straight to the terminal:
 // the game's colours and line drawing off, the keypad in its normal mode,
 // the player's screen and cursor back, and the old size.
-bool sayFarewellBefore(std::int64_t deadline) {
+void sayFarewellBefore(std::int64_t deadline) {
     std::string farewell = capabilityText("sgr0") + capabilityText("rmacs") +
                            capabilityText("rmkx") + capabilityText("cnorm") +
                            capabilityText("rmcup") + capabilityText("cnorm");
     if (!hasCapability("smcup")) farewell += capabilityText("clear");
     farewell += sizeBack();
-    return writeBefore(ownTerminal, farewell, deadline);
+    writeBefore(ownTerminal, farewell, deadline);
 }
 
 // Back to the player's terminal: curses out of the way, then the settings
@@ -238,9 +238,10 @@ bool enter(std::string& whyNot) {
     }
     set_term(screen);
     // Everything the game draws (its own cells and curses' output) goes out
-    // on standard output, which a signal that ends the game silences.
+    // on standard output, which a signal that ends the game silences, once
+    // there is another way to the terminal for the farewell.
     ownTerminal = openWithoutBlocking(STDOUT_FILENO);
-    signals::silenceOnEnding(STDOUT_FILENO);
+    if (ownTerminal >= 0) signals::silenceOnEnding(STDOUT_FILENO);
     installSafetyNet();
     inGameMode = true;
     start_color();

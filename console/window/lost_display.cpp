@@ -12,10 +12,9 @@
 #include <cstring>
 
 namespace crawlie {
-
-const char* const kDisplayWentAway = "crawlie-window: the display went away";
-
 namespace {
+
+constexpr const char* kDisplayWentAway = "crawlie-window: the display went away";
 
 std::atomic<ToneOutput*> speakerToClose{nullptr};
 std::atomic<bool> watching{false};
