@@ -11,6 +11,7 @@
 #include "console/window/late_wake_ups.h"
 #include "console/window/lost_display.h"
 #include "console/window/signal_watch.h"
+#include "console/window/unseen_driver.h"
 #include "console/window/window_backend.h"
 
 namespace crawlie {
@@ -48,6 +49,10 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         std::string why = SDL_GetError();
         quitVideo();
         return refuse("the window could not be opened (" + why + ")");
+    }
+    if (unseenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        quitVideo();
+        return refuse("the window could not be opened (no display to show it on)");
     }
     forgiveLateWakeUps();
     endWhenTheDisplayGoes(speaker);
