@@ -20,6 +20,7 @@ enum class Interruption {
     none,
     breakKey,  // Ctrl+Break (Ctrl+C here): exit status 130
     hangup,    // the terminal went away: 129
+    quit,      // Ctrl+\ in the terminal: 131
     terminate  // asked to stop: 143
 };
 

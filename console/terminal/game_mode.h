@@ -31,7 +31,14 @@ bool enter(std::string& whyNot);
 
 // Gives the terminal back as it was; harmless when not in game mode. Also
 // run at exit and from std::terminate, so a crash leaves a usable terminal.
+// After a signal that ends the game the terminal has a second from the
+// signal to take its settings back; one that reads nothing is left as it is.
 void leave();
+
+// One line on standard error once the terminal is given back. After a
+// signal that ends the game, a terminal that reads nothing does not hold
+// the game: the line is dropped once the second is up.
+void tellPlayer(const std::string& line);
 
 // Ctrl+Z: gives the terminal back, stops, and re-enters game mode once the
 // game is continued. The caller redraws everything.

@@ -109,6 +109,7 @@ void TerminalBackend::handleSignals() {
         p.interrupted |= meanwhile.interrupted;
         p.hungUp |= meanwhile.hungUp;
         p.terminated |= meanwhile.terminated;
+        p.quit |= meanwhile.quit;
         drawn_ = false;
         p.resized = true;  // the window may have changed while stopped
     } else if (p.continued) {
@@ -119,6 +120,7 @@ void TerminalBackend::handleSignals() {
     if (p.interrupted) interrupt(Interruption::breakKey);
     if (p.hungUp) interrupt(Interruption::hangup);
     if (p.terminated) interrupt(Interruption::terminate);
+    if (p.quit) interrupt(Interruption::quit);
     if (p.resized) fitToTerminal();
 }
 

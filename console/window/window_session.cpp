@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/window/late_wake_ups.h"
+#include "console/window/lost_display.h"
 #include "console/window/signal_watch.h"
 #include "console/window/unseen_driver.h"
 #include "console/window/window_backend.h"
@@ -17,7 +18,7 @@ namespace crawlie {
 namespace {
 
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "crawlie: %s\n", why.c_str());
+    std::fprintf(stderr, "crawlie-window: %s\n", why.c_str());
     return 1;
 }
 
@@ -54,6 +55,7 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         return refuse("the window could not be opened (no display to show it on)");
     }
     forgiveLateWakeUps();
+    endWhenTheDisplayGoes(speaker);
     signals.start();
 
     int status = 0;
@@ -65,12 +67,13 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         status = 0;
     } catch (const WindowUnavailable& failure) {
         status = 1;
-        notice = "crawlie: the window could not be opened (" + failure.why + ")";
+        notice = "crawlie-window: the window could not be opened (" + failure.why + ")";
     } catch (...) {
-        Ending ending = endingOfCaught();
+        Ending ending = endingOfCaught("crawlie-window");
         status = ending.status;
         notice = ending.notice;
     }
+    stopWatchingTheDisplay();
     quitVideo();
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     return status;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,8 @@ class EndingTest : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(EndingTest, StatusAndTheTerminalRestored) {
     const Ending& e = GetParam();
+    rlimit noCore{0, 0};  // SIGQUIT would leave one
+    setrlimit(RLIMIT_CORE, &noCore);
     Session s(25, 40);
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(reach(s, e.moment));
@@ -102,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"SigTerm", Moment::playing, SIGTERM, SIGTERM, ""},
                       Ending{"SigTerm", Moment::prompt, SIGTERM, SIGTERM, ""},
                       Ending{"SigHup", Moment::playing, SIGHUP, SIGHUP, ""},
-                      Ending{"SigHup", Moment::prompt, SIGHUP, SIGHUP, ""}),
+                      Ending{"SigHup", Moment::prompt, SIGHUP, SIGHUP, ""},
+                      Ending{"SigQuit", Moment::playing, SIGQUIT, SIGQUIT, ""},
+                      Ending{"SigQuit", Moment::prompt, SIGQUIT, SIGQUIT, ""}),
     [](const auto& info) { return std::string(info.param.name) + nameOf(info.param.moment); });
 
 TEST(GameInTerminal, ClosedTerminalDuringPlayEndsAsAHangup) {

@@ -258,7 +258,13 @@ void PtyTerminal::hangUp() {
     slave_ = -1;
 }
 
-std::optional<int> PtyTerminal::waitForExit(double seconds) {
+int PtyTerminal::unread() const {
+    int waiting = 0;
+    if (master_ < 0 || ioctl(master_, FIONREAD, &waiting) != 0) return 0;
+    return waiting;
+}
+
+std::optional<int> PtyTerminal::waitForExit(double seconds, bool reading) {
     if (status_) return status_;
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
@@ -271,7 +277,7 @@ std::optional<int> PtyTerminal::waitForExit(double seconds) {
             return status_;
         }
         if (Clock::now() >= end) return std::nullopt;
-        if (master_ >= 0)
+        if (master_ >= 0 && reading)
             pump(20);
         else
             usleep(20000);

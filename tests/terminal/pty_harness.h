@@ -64,7 +64,11 @@ class PtyTerminal {
     void hangUp();  // closes the master side, as closing a terminal window does
 
     // The exit status (the code, or 128 + signal), or nullopt on timeout.
-    std::optional<int> waitForExit(double seconds = 10);
+    // Without `reading`, nothing the program writes meanwhile is read, as
+    // with a terminal that has stalled.
+    std::optional<int> waitForExit(double seconds = 10, bool reading = true);
+    // The bytes the program has written that the terminal has not read yet.
+    int unread() const;
     // Once it has exited: the signal that ended it, or 0 if it exited itself.
     int endingSignal() const { return signal_; }
     // True once the job is stopped (state T), within `seconds`.

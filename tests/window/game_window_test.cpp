@@ -350,6 +350,47 @@ TEST_F(GameWindowTest, WaysOutAndTheirExitStatus) {
     }
 }
 
+// The display going away in play, each way it can: one line of the game's
+// own and status 1, not the X library's words.
+TEST_F(GameWindowTest, DisplayGoingAwayIsOneLineAndStatusOne) {
+    struct Case {
+        const char* what;
+        std::function<void(VirtualDisplay&, WindowGame&)> takeAway;
+    };
+    auto tool = [](VirtualDisplay& display, std::vector<std::string> args) {
+        ASSERT_TRUE(testing_window::runTool(display.name(), args)) << args[0];
+    };
+    const Case cases[] = {
+        {"Xvfb killed", [](VirtualDisplay& d, WindowGame&) { d.kill(); }},
+        {"the connection cut (xkill)",
+         [&](VirtualDisplay& d, WindowGame& g) {
+             tool(d, {"xkill", "-id", std::to_string(g.window())});
+         }},
+        {"the window destroyed (xdotool windowclose)",
+         [&](VirtualDisplay& d, WindowGame& g) {
+             tool(d, {"xdotool", "windowclose", std::to_string(g.window())});
+         }},
+    };
+    ScreenGrid world = screenAfter({{0, " "}}, 1000000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualDisplay own;  // this one goes away
+        ASSERT_TRUE(own.running()) << own.failure();
+        WindowGame game(
+            CRAWLIE_WINDOW_PATH, own.name(),
+            {"SDL_AUDIODRIVER=dummy",
+             "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS ":print_suppressions=0"});
+        ASSERT_TRUE(game.findWindow());
+        ASSERT_TRUE(game.press({"space"}));
+        expectScreen(game, world, frameOrPanel, "before-the-display-went");
+        c.takeAway(own, game);
+        auto ended = game.waitForExit(30);
+        ASSERT_TRUE(ended) << "still running";
+        EXPECT_EQ(ended->status, 1);
+        EXPECT_EQ(ended->errors, "crawlie-window: the display went away\n");
+    }
+}
+
 // No display variable at all: SDL told to try only X11, and the
 // environment of an ssh session without X forwarding, where SDL would fall
 // back to drawing off screen and the game would play on unseen.
@@ -370,8 +411,9 @@ TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
         ASSERT_TRUE(ended) << "still running without a display";
         EXPECT_EQ(ended->status, 1);
         const std::string& e = ended->errors;
-        EXPECT_EQ(e.rfind("crawlie: the window could not be opened (", 0), 0u) << e;
-        EXPECT_GT(e.size(), std::string("crawlie: the window could not be opened ()\n").size())
+        EXPECT_EQ(e.rfind("crawlie-window: the window could not be opened (", 0), 0u) << e;
+        EXPECT_GT(e.size(),
+                  std::string("crawlie-window: the window could not be opened ()\n").size())
             << e;
         EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
     }

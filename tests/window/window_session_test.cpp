@@ -40,7 +40,7 @@ void expectOneLineRefusal(const Refusal& r, const std::string& starting) {
 
 TEST(WindowSession, MissingFontIsOneLineNamingThePackage) {
     Refusal r = runWindow("/nonexistent/FullGreek-VGA8.psf.gz");
-    expectOneLineRefusal(r, "crawlie: ");
+    expectOneLineRefusal(r, "crawlie-window: ");
     EXPECT_NE(r.errors.find("console-setup-linux"), std::string::npos) << r.errors;
 }
 
@@ -85,7 +85,7 @@ class DisplayEnvironment {
 TEST(WindowSession, NoDisplayAndNoDriverAskedForIsOneLine) {
     DisplayEnvironment none(nullptr);
     Refusal r = runWindow();
-    expectOneLineRefusal(r, "crawlie: the window could not be opened (no display");
+    expectOneLineRefusal(r, "crawlie-window: the window could not be opened (no display");
 }
 
 // The drivers that draw nowhere still play when asked for by name.

@@ -148,9 +148,17 @@ VirtualDisplay::VirtualDisplay() {
 
 VirtualDisplay::~VirtualDisplay() {
     if (server_ <= 0) return;
-    kill(server_, SIGTERM);
+    ::kill(server_, SIGTERM);
     int raw;
     waitpid(server_, &raw, 0);
+}
+
+void VirtualDisplay::kill() {
+    if (server_ <= 0) return;
+    ::kill(server_, SIGKILL);
+    int raw;
+    waitpid(server_, &raw, 0);
+    server_ = -1;
 }
 
 std::optional<std::string> runTool(const std::string& display,

@@ -27,6 +27,8 @@ class VirtualDisplay {
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     bool running() const { return !name_.empty(); }
+    // Ends the server at once, as a crash or a killed session would.
+    void kill();
     const std::string& name() const { return name_; }  // ":N"
     const std::string& failure() const { return failure_; }
 
