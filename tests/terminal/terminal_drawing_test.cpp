@@ -72,7 +72,9 @@ void expectScreenExactly(const PtyTerminal& pty, const ScreenGrid& screen, bool 
                 bool blank = solid || wanted == U' ' || wanted == U'\u00A0';
                 EXPECT_EQ(glyphOf(shown), blank ? std::string(" ") : encodeUtf8(wanted));
                 EXPECT_EQ(backgroundIndex(shown), solid ? foreground : background);
-                if (!blank) EXPECT_EQ(foregroundIndex(shown), foreground);
+                if (!blank) {
+                    EXPECT_EQ(foregroundIndex(shown), foreground);
+                }
                 EXPECT_EQ(shown.attrs.bold != 0, bold);
                 EXPECT_FALSE(shown.attrs.blink);
                 EXPECT_FALSE(shown.attrs.reverse);
@@ -97,7 +99,9 @@ TEST_P(RedrawTest, EveryCellAsTheScreenHasIt) {
     PtyTerminal pty(redraw.rows, redraw.columns);
     pty.answer({.secondaryAttributes = false});  // so TERM=xterm has bold for bright
     pty.start({kDemo}, term, redraw.asJob);
-    if (redraw.rows >= kRows) ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }));
+    if (redraw.rows >= kRows) {
+        ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }));
+    }
     redraw.cause(pty);
     ASSERT_TRUE(pty.waitUntil([&] {
         return pty.rows() == kRows && demoIsShown(pty) && !pty.shows("40 x 25");
@@ -192,7 +196,9 @@ TEST(TerminalQuestions, LocaleThatSaysNothingAsksTheTerminal) {
         ASSERT_TRUE(pty.waitUntil([&] { return glyphOf(pty.cell(1, 0)) == food; }))
             << pty.allText();
         EXPECT_EQ(glyphOf(pty.cell(0, 0)), c.utf8 ? "╔" : "┌");
-        if (!c.utf8) EXPECT_EQ(pty.rowText(4).rfind("^v><", 0), 0u) << pty.rowText(4);
+        if (!c.utf8) {
+            EXPECT_EQ(pty.rowText(4).rfind("^v><", 0), 0u) << pty.rowText(4);
+        }
         pty.pump(600);  // any late answer has come and gone
         pty.type("j");
         ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("key 2: 106"); })) << pty.allText();
