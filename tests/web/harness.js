@@ -15,6 +15,9 @@ const mimeTypes = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
     ".wasm": "application/wasm",
+    ".css": "text/css; charset=utf-8",
+    ".png": "image/png",
+    ".webmanifest": "application/manifest+json",
 };
 
 // Serves the page's folder on 127.0.0.1 at a port the system picks. Every
