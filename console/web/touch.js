@@ -47,7 +47,7 @@
         ],
         "pad-right": [
             [[fullscreenIcon(), "full screen", null, "fullscreen"]],
-            ["SPACE", "pause · go on", " "],
+            ["SPACE", "pause, go on", " "],
             ["↷", "turn right", keyOf("Delete"), "press"],
         ],
     };
@@ -60,7 +60,7 @@
         const small = document.createElement("small");
         small.textContent = purpose;
         button.append(small);
-        button.setAttribute("aria-label", purpose);
+        button.setAttribute("aria-label", typeof label === "string" && /\w/.test(label) ? `${label}, ${purpose}` : purpose);
         button.dataset.kind = kind;
         if (key !== null) button.dataset.key = key;
         if (kind === "press") button.classList.add("turn");
@@ -175,12 +175,14 @@
     game.addEventListener("pointercancel", lift);
 
     // Browsers that only let sound start inside a touch's own handler.
+    // For browsers that do not know touch-action: no scrolling or zooming.
+    const noDefault = (event) => {
+        if (event.cancelable) event.preventDefault();
+    };
     game.addEventListener("touchend", (event) => {
         page.wakeAudio();
-        event.preventDefault();  // no mouse events and clicks made up after it
+        noDefault(event);  // no mouse events and clicks made up after it
     }, { passive: false });
-    // For browsers that do not know touch-action: no scrolling or zooming.
-    const noDefault = (event) => event.preventDefault();
     game.addEventListener("touchstart", noDefault, { passive: false });
     game.addEventListener("touchmove", noDefault, { passive: false });
     game.addEventListener("contextmenu", noDefault);

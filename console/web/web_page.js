@@ -43,6 +43,7 @@
         blinkWakeups: 0, // timers set for a blink edge
         tones: [],       // each tone as scheduled on the audio clock
         missedTones: [], // tones not heard: over before the sound could start
+        audioRan: null,  // the audio clock and the game's when sound first ran
         ended: false,
         cells() {
             const at = running ? Module._crawlie_shown_cells() : 0;
@@ -108,13 +109,21 @@
             volume.gain.value = 0.22;  // loud enough, far from clipping
             volume.connect(audio.destination);
             audio.onstatechange = () => {
-                if (audio.state !== "running" || audioAllowed) return;
-                audioAllowed = true;
                 // The tones the game started meanwhile go onto the clock now.
-                if (running && !ended) Module._crawlie_audio_runs();
+                if (audio.state === "running" && firstRun() && running && !ended) {
+                    Module._crawlie_audio_runs();
+                }
             };
         }
         if (audio.state === "suspended") audio.resume().catch(() => {});
+    }
+
+    // Whether the audio clock runs for the first time.
+    function firstRun() {
+        if (audioAllowed) return false;
+        audioAllowed = true;
+        hook.audioRan = { audio: audio.currentTime, game: performance.now() * 1000 };
+        return true;
     }
 
     function quietenLater(stop) {
@@ -179,7 +188,7 @@
         // late.
         audioNow() {
             if (!audio || audio.state === "closed") return noSound;
-            if (audio.state === "running") audioAllowed = true;
+            if (audio.state === "running") firstRun();
             if (!audioAllowed) return audioStarting;
             if (audio.state === "suspended") audio.resume().catch(() => {});
             return audio.currentTime;
