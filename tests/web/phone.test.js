@@ -416,6 +416,14 @@ test("the page on phones and tablets", async (t) => {
         await waitForHeading(page, 0);
         await tap(page, button("turn right"));
         await waitForHeading(page, 1);
+        // Full screen, and out of it again.
+        const fullscreen = button("full screen");
+        await tap(page, fullscreen);
+        await page.waitForFunction(() => document.fullscreenElement === document.documentElement, { timeout: 10000 });
+        assert.match(await page.$eval(fullscreen, (b) => b.textContent), /leave/);
+        await tap(page, fullscreen);
+        await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 10000 });
+        assert.doesNotMatch(await page.$eval(fullscreen, (b) => b.textContent), /leave/);
         assert.deepEqual(problems, []);
         await page.close();
     });
