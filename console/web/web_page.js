@@ -1,7 +1,7 @@
 // The page around the game: the canvas the picture goes on, the keyboard,
 // the speaker through Web Audio, the end of the program, and a hook that
 // lets a test read the screen's cells and the tones the speaker scheduled.
-// The game's program (crawlie.js, crawlie.wasm) calls `Module.page`; the
+// The game's program (crawlie.js) calls `Module.page`; the
 // page's other inputs (touch.js) hand their keys over through `crawliePage`.
 "use strict";
 
@@ -244,7 +244,6 @@
     const crawliePage = {
         giveKey,
         wakeAudio,
-        hasEnded: () => ended,
         onTone: null,
     };
 
