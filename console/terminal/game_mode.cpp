@@ -32,6 +32,7 @@ SCREEN* screen = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 std::string terminalType;  // TERM, or the family's entry that stands in for it
 bool glyphsInUtf8 = true;
+bool localeSilent = false;  // the locale said nothing of a character set
 struct {
     bool wanted = false;
     int height = 0, width = 0, grownHeight = 0, grownWidth = 0;
@@ -98,7 +99,8 @@ bool saysNothing(const char* name) {
 
 // The glyphs go out as UTF-8 where the locale says so or says nothing
 // (plain C: containers and bare ssh sessions, whose terminals nearly all
-// show UTF-8). A locale that names another character set gets ASCII.
+// show UTF-8; the game then asks the terminal). A locale that names
+// another character set gets ASCII.
 void chooseGlyphs() {
     // The locale asked for, in the order the C library takes the variables.
     const char* wanted = nullptr;
@@ -118,6 +120,7 @@ void chooseGlyphs() {
         for (auto& c : charset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         glyphsInUtf8 =
             charset.empty() || charset.rfind("utf-8", 0) == 0 || charset.rfind("utf8", 0) == 0;
+        localeSilent = charset.empty();
     }
     if (glyphsInUtf8 && std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -187,6 +190,8 @@ std::string unusableReason() {
 }
 
 bool utf8() { return glyphsInUtf8; }
+
+bool localeSaysNothing() { return localeSilent; }
 
 void restoreSizeOnLeave(int height, int width, int grownHeight, int grownWidth) {
     oldSize = {true, height, width, grownHeight, grownWidth};

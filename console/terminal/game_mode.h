@@ -17,6 +17,10 @@ std::string unusableReason();
 // character set, where they are ASCII and the terminal's line drawing.
 bool utf8();
 
+// Whether that was a guess, the locale saying nothing of a character set
+// (C, POSIX, unset): the terminal is then asked.
+bool localeSaysNothing();
+
 // The terminal was asked to grow from `height` x `width` (in rows and
 // columns) to the size given; if it still has that size on the way out,
 // it is asked back to the old one.

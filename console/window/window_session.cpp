@@ -10,6 +10,7 @@
 #include "console/program_end.h"
 #include "console/window/late_wake_ups.h"
 #include "console/window/signal_watch.h"
+#include "console/window/unseen_driver.h"
 #include "console/window/window_backend.h"
 
 namespace crawlie {
@@ -47,6 +48,10 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         std::string why = SDL_GetError();
         quitVideo();
         return refuse("the window could not be opened (" + why + ")");
+    }
+    if (unseenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        quitVideo();
+        return refuse("the window could not be opened (no display to show it on)");
     }
     forgiveLateWakeUps();
     signals.start();

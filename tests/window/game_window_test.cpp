@@ -4,6 +4,8 @@
 // exit status: Ctrl+C, closing the window, signals, no display at all.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -173,28 +175,59 @@ TEST_F(GameWindowTest, TitleWorldCrashBlinkingFoodAndEscEsc) {
     EXPECT_EQ(ended->errors, "");
 }
 
-TEST_F(GameWindowTest, ResizedWindowShowsThePictureLetterboxedAtFourByThree) {
-    auto game = start();
+// Resized, the window shows the picture at 4:3 with black around it; made
+// smaller than its minimum (nothing keeps it there without a window
+// manager), it shows the picture smaller, each window pixel the picture
+// pixel at its start.
+TEST_F(GameWindowTest, ResizedWindowShowsThePictureAtFourByThree) {
     ScreenGrid title = screenAfter({});
-    expectScreen(*game, title, everyCell, "before-resize");
-    // Within the virtual screen, so that the screenshot has all of it.
-    ASSERT_TRUE(game->resize(1000, 600));
-    Screenshot last;
-    bool fits = game->waitFor(
-        [&](const Screenshot& shot) {
-            if (shot.width != 1000 || shot.height != 600) return false;
-            // 800 x 600 in the middle, black bands of 100 at either side.
-            for (int y = 0; y < 600; y += 7)
-                for (int x : {0, 50, 99, 900, 950, 999})
-                    if (shot.at(x, y) != 0) return false;
-            return cellsThatDiffer(pictureInShot(shot), title, *font_, everyCell).empty();
-        },
-        30, &last);
-    EXPECT_TRUE(fits) << "last screenshot " << last.width << " x " << last.height;
-    ASSERT_TRUE(game->press({"Escape"}));
-    auto ended = game->waitForExit(30);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->status, 0);
+    Picture titlePicture;
+    rasterise(title, *font_, true, false, titlePicture);
+    struct Case {
+        const char* what;
+        int width, height;
+        std::function<bool(const Screenshot&)> shows;
+    };
+    const Case cases[] = {
+        {"letterboxed", 1000, 600,
+         [&](const Screenshot& shot) {
+             // 800 x 600 in the middle, black bands of 100 at either side.
+             for (int y = 0; y < 600; y += 7)
+                 for (int x : {0, 50, 99, 900, 950, 999})
+                     if (shot.at(x, y) != 0) return false;
+             return cellsThatDiffer(pictureInShot(shot), title, *font_, everyCell).empty();
+         }},
+        {"below the minimum size", 200, 150,
+         [&](const Screenshot& shot) {
+             for (int y = 0; y < 150; ++y)
+                 for (int x = 0; x < 200; ++x)
+                     if (shot.at(x, y) != titlePicture.at(x * 320 / 200, y * 200 / 150))
+                         return false;
+             return true;
+         }},
+    };
+    ASSERT_FALSE(anyBlinkingCell(title));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = start();
+        expectScreen(*game, title, everyCell, "before-resize");
+        // Within the virtual screen, so that the screenshot has all of it.
+        ASSERT_TRUE(game->resize(c.width, c.height));
+        Screenshot last;
+        bool fits = game->waitFor(
+            [&](const Screenshot& shot) {
+                return shot.width == c.width && shot.height == c.height && c.shows(shot);
+            },
+            30, &last);
+        std::string kept = ::testing::TempDir() + "crawlie-window-resized.png";
+        if (!fits && last.width > 0) writePng(kept, last.width, last.height, last.pixels);
+        EXPECT_TRUE(fits) << "last screenshot " << last.width << " x " << last.height << " ("
+                          << kept << ")";
+        ASSERT_TRUE(game->press({"Escape"}));
+        auto ended = game->waitForExit(30);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+    }
 }
 
 // Each way out ends the program at once, with the status and notice the
@@ -229,18 +262,32 @@ TEST_F(GameWindowTest, WaysOutAndTheirExitStatus) {
     }
 }
 
+// No display variable at all: SDL told to try only X11, and the
+// environment of an ssh session without X forwarding, where SDL would fall
+// back to drawing off screen and the game would play on unseen.
 TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
-    // No X server to reach, and SDL told to try only X11.
-    WindowGame game(CRAWLIE_WINDOW_PATH, "",
-                    {"SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                            ":print_suppressions=0"});
-    auto ended = game.waitForExit(30);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->status, 1);
-    const std::string& e = ended->errors;
-    EXPECT_EQ(e.rfind("crawlie: the window could not be opened (", 0), 0u) << e;
-    EXPECT_GT(e.size(), std::string("crawlie: the window could not be opened ()\n").size()) << e;
-    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    std::string runtime = ::testing::TempDir() + "crawlie-runtime-XXXXXX";
+    ASSERT_TRUE(mkdtemp(runtime.data()));
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"only X11 asked for", {"SDL_VIDEODRIVER=x11"}},
+        {"nothing asked for", {"XDG_RUNTIME_DIR=" + runtime}},
+    };
+    for (const auto& [what, environment] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> settings = environment;
+        settings.push_back("LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
+                           ":print_suppressions=0");
+        WindowGame game(CRAWLIE_WINDOW_PATH, "", settings);
+        auto ended = game.waitForExit(30);
+        ASSERT_TRUE(ended) << "still running without a display";
+        EXPECT_EQ(ended->status, 1);
+        const std::string& e = ended->errors;
+        EXPECT_EQ(e.rfind("crawlie: the window could not be opened (", 0), 0u) << e;
+        EXPECT_GT(e.size(), std::string("crawlie: the window could not be opened ()\n").size())
+            << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    }
+    rmdir(runtime.c_str());
 }
 
 }  // namespace

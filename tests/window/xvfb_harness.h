@@ -50,7 +50,9 @@ std::optional<std::string> runTool(const std::string& display,
 
 class WindowGame {
   public:
-    // Starts the program on the display; `environment` entries are added.
+    // Starts the program on the display; `environment` entries are added,
+    // in place of inherited ones of the same names (SDL_VIDEODRIVER is
+    // never inherited).
     WindowGame(const std::string& program, const std::string& display,
                const std::vector<std::string>& environment = {});
     ~WindowGame();
