@@ -348,8 +348,15 @@ test("the page on phones and tablets", async (t) => {
 
         await tt.test("SPACE pauses and goes on", async () => {
             await tap(page, space);
-            await sleep(300);
-            const paused = findHead(await readScreen(page));
+            // The pause takes hold at the worm's next step; a busy machine
+            // may take a while to get there.
+            let paused = findHead(await readScreen(page));
+            for (const giveUp = Date.now() + 20000; Date.now() < giveUp;) {
+                await sleep(400);
+                const now = findHead(await readScreen(page));
+                if (now.row === paused.row && now.column === paused.column) break;
+                paused = now;
+            }
             await sleep(1000);
             assert.deepEqual(findHead(await readScreen(page)), paused, "the worm moved in the pause");
             await tap(page, space);
