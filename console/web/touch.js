@@ -174,11 +174,11 @@
     game.addEventListener("pointerup", lift);
     game.addEventListener("pointercancel", lift);
 
-    // Browsers that only let sound start inside a touch's own handler.
     // For browsers that do not know touch-action: no scrolling or zooming.
     const noDefault = (event) => {
         if (event.cancelable) event.preventDefault();
     };
+    // Browsers that only let sound start inside a touch's own handler.
     game.addEventListener("touchend", (event) => {
         page.wakeAudio();
         noDefault(event);  // no mouse events and clicks made up after it
