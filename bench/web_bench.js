@@ -2,7 +2,8 @@
 // navigation to the complete title, the CPU the page's renderer uses while
 // the title waits and while a prompt waits (an idle tab: no frames and no
 // timers unless something blinks), and while the worm is steered through a
-// world. Prints the figures.
+// world; then the page on a phone with its touch controls, at rest, and its
+// title again once the service worker keeps its files. Prints the figures.
 //   node bench/web_bench.js PAGE_FOLDER [SECONDS]
 "use strict";
 
@@ -46,11 +47,25 @@ function isDescendant(pid, ancestor) {
     return false;
 }
 
+// Counts every timer and animation frame the page asks for, whoever asks.
+function countTimers() {
+    window.timersSet = 0;
+    for (const name of ["setTimeout", "setInterval", "requestAnimationFrame"]) {
+        const original = window[name];
+        window[name] = function (...args) {
+            ++window.timersSet;
+            return original.apply(this, args);
+        };
+    }
+}
+
 async function idleFigures(page, browserPid, what) {
     // Let the last frame settle, and the browser finish compiling the
     // program in the background (a one-off after loading).
     await sleep(3000);
-    const counters = () => page.evaluate(() => ({ frames: window.crawlie.frames, wakeups: window.crawlie.blinkWakeups }));
+    const counters = () => page.evaluate(() => ({
+        frames: window.crawlie.frames, wakeups: window.crawlie.blinkWakeups, timers: window.timersSet,
+    }));
     const before = await counters();
     const cpuBefore = rendererCpu(browserPid);
     await sleep(seconds * 1000);
@@ -61,7 +76,17 @@ async function idleFigures(page, browserPid, what) {
         cpuPercent: (100 * cpu) / seconds,
         framesPerSecond: (after.frames - before.frames) / seconds,
         timersPerSecond: (after.wakeups - before.wakeups) / seconds,
+        allTimersPerSecond: (after.timers - before.timers) / seconds,
     };
+}
+
+// Navigation to the title's last row on the screen and a frame drawn.
+async function timeToTitle(page, url) {
+    const started = Date.now();
+    await page.goto(url, { waitUntil: "domcontentloaded" });
+    await waitForScreen(page, "the title", (s) => s.text(25, 1, 19) === "Press <ESC> to EXIT", 60);
+    await page.waitForFunction(() => window.crawlie.frames > 0, { polling: 5 });
+    return Date.now() - started;
 }
 
 (async () => {
@@ -73,13 +98,9 @@ async function idleFigures(page, browserPid, what) {
     const { browser, close } = await startBrowser();
     const browserPid = browser.process().pid;
     const page = await browser.newPage();
+    await page.evaluateOnNewDocument(countTimers);
 
-    // Navigation to the title's last row on the screen and a frame drawn.
-    const started = Date.now();
-    await page.goto(server.url, { waitUntil: "domcontentloaded" });
-    await waitForScreen(page, "the title", (s) => s.text(25, 1, 19) === "Press <ESC> to EXIT", 60);
-    await page.waitForFunction(() => window.crawlie.frames > 0, { polling: 5 });
-    const toTitle = Date.now() - started;
+    const toTitle = await timeToTitle(page, server.url);
     const navigation = await page.evaluate(() => {
         const n = performance.getEntriesByType("navigation")[0];
         return { responseEnd: n.responseEnd };
@@ -111,6 +132,18 @@ async function idleFigures(page, browserPid, what) {
         await sleep(20);
     }
     const readsPercent = (100 * (rendererCpu(browserPid) - readsCpuBefore)) / seconds;
+    await page.close();
+
+    // A phone held upright: the touch controls show. Its first visit, its
+    // title at rest, and a visit again with the service worker's files.
+    const phone = await browser.newPage();
+    await phone.evaluateOnNewDocument(countTimers);
+    await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const phoneToTitle = await timeToTitle(phone, server.url);
+    const touchShown = await phone.evaluate(() => document.documentElement.classList.contains("touch"));
+    const phoneAtTitle = await idleFigures(phone, browserPid, "on a phone at the title, touch controls shown");
+    await phone.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+    const phoneAgainToTitle = await timeToTitle(phone, server.url);
     await close();
     await server.close();
 
@@ -124,10 +157,16 @@ async function idleFigures(page, browserPid, what) {
         row(`renderer CPU ${idle.what}`, `${idle.cpuPercent.toFixed(2)} %`, "idle: near 0");
         row("  frames drawn a second", idle.framesPerSecond.toFixed(2), idle === atTitle ? "target 0" : "blink edges: 3.75");
         row("  blink timers a second", idle.timersPerSecond.toFixed(2), idle === atTitle ? "target 0" : "3.75");
+        row("  timers and frames asked a second", idle.allTimersPerSecond.toFixed(2), idle === atTitle ? "target 0" : "blink edges: 7.5");
     }
     row("renderer CPU in play (steered)", `${((100 * playCpu) / playSeconds).toFixed(2)} %`, `${steps} steps, ${crashes} crashes`);
     row("  per worm step", `${((1000 * playCpu) / Math.max(steps, 1)).toFixed(2)} ms`, "");
     row("  of which the steering's screen reads", `${readsPercent.toFixed(2)} %`, "measured at the prompt");
+    row("phone 390 x 844: navigation to the title", `${phoneToTitle} ms`, "as on the desktop");
+    row("  again, with the service worker's files", `${phoneAgainToTitle} ms`, "");
+    row(`renderer CPU ${phoneAtTitle.what}`, `${phoneAtTitle.cpuPercent.toFixed(2)} %`, touchShown ? "idle: near 0" : "(controls NOT shown)");
+    row("  frames drawn a second", phoneAtTitle.framesPerSecond.toFixed(2), "target 0");
+    row("  timers and frames asked a second", phoneAtTitle.allTimersPerSecond.toFixed(2), "target 0");
 })().catch((error) => {
     console.error(error);
     process.exit(1);

@@ -5,6 +5,7 @@
 #include "console/web/tone_clock.h"
 
 #include <cmath>
+#include <utility>
 
 namespace crawlie {
 
@@ -17,6 +18,11 @@ constexpr double kGain = 1.0 / 8;
 // A tone is started no closer to the audio clock than this: the audio
 // thread may already be rendering a little ahead of what it reports.
 constexpr double kLeast = ToneClock::kLead / 3;
+
+// After this long with nothing sounding (the start pause of a world, the
+// game paused) there is no rhythm to keep: the next tone starts from the
+// clocks as they stand, so a delay left over from before is not carried on.
+constexpr double kRest = 0.5;
 
 constexpr double seconds(Micros t) { return static_cast<double>(t) / 1e6; }
 
@@ -46,6 +52,8 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
             // device): start again from how they stand.
             offset_ = wanted;
             ++restarts_;
+        } else if (haveLast_ && audioNow - lastStop_ >= kRest) {
+            offset_ = wanted;
         } else {
             offset_ += error * kGain;
         }
@@ -76,6 +84,34 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
     lastStop_ = stop;
     if (stop <= begin) return std::nullopt;
     return PlacedTone{hertz, begin, stop, false};
+}
+
+void ToneClock::hold(int hertz, Micros start, Micros length) {
+    if (hertz <= 0 || length <= 0) return;
+    if (held_.size() >= kMostHeldTones) {
+        held_.erase(held_.begin());
+        ++forgotten_;
+    }
+    held_.push_back(GameTone{hertz, start, length});
+}
+
+// A quick start: each held tone is placed as though it had been handed over
+// on time to a clock standing where it now stands, so they keep their
+// places and sound in rhythm from the clock's first moments; the mapping
+// then makes up the delay as it does after any stopped clock. A slow start:
+// each is handed over now, late, and only what is left of it sounds.
+Released ToneClock::release(Micros now, double audioNow) {
+    Released out;
+    out.forgotten = std::exchange(forgotten_, 0);
+    std::vector<GameTone> held = std::exchange(held_, {});
+    bool inRhythm = out.forgotten == 0 && !held.empty() && !anchored_ &&
+                    seconds(now - held.front().start) <= kMostHeld;
+    for (const GameTone& tone : held) {
+        Micros handed = inRhythm ? tone.start : now;
+        out.tones.push_back(
+            ReleasedTone{tone, place(tone.hertz, tone.start, tone.length, handed, audioNow)});
+    }
+    return out;
 }
 
 }  // namespace crawlie

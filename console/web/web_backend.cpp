@@ -37,6 +37,9 @@ EM_JS(void, pageTone, (int hertz, double start, double stop, int continues,
                        double gameStart, double gameLength), {
     Module.page.tone(hertz, start, stop, continues !== 0, gameStart, gameLength);
 });
+EM_JS(void, pageToneMissed, (int hertz, double gameStart, double gameLength), {
+    Module.page.toneMissed(hertz, gameStart, gameLength);
+});
 EM_JS(void, pageGameEnded, (), {
     Module.page.gameEnded();
 });
@@ -44,6 +47,12 @@ EM_JS(void, pageCannotShow, (const char* why), {
     Module.page.cannotShow(UTF8ToString(why));
 });
 // clang-format on
+
+// What the page's audio clock reads while there is none yet to place tones
+// on: no sound at all, or a clock the player's first touch or key has asked
+// the browser to start.
+constexpr double kNoSound = -1;
+constexpr double kAudioStarting = -2;
 
 }  // namespace
 
@@ -89,11 +98,36 @@ void WebBackend::show(const ScreenGrid& screen, bool blanked) {
 
 void WebBackend::startTone(int hertz, Micros start, Micros length) {
     double audioNow = pageAudioNow();
-    if (audioNow < 0) return;  // no sound until the player's first key
-    auto placed = toneClock_.place(hertz, start, length, now(), audioNow);
-    if (!placed) return;
-    pageTone(placed->hertz, placed->start, placed->stop, placed->continues,
-             static_cast<double>(start), static_cast<double>(length));
+    if (audioNow == kAudioStarting) {
+        toneClock_.hold(hertz, start, length);
+        return;
+    }
+    if (audioNow <= kNoSound) return;  // no sound until the player's first touch or key
+    if (toneClock_.holding()) releaseHeldTones(audioNow);
+    playPlaced(GameTone{hertz, start, length},
+               toneClock_.place(hertz, start, length, now(), audioNow));
+}
+
+void WebBackend::audioRuns() {
+    double audioNow = pageAudioNow();
+    if (audioNow >= 0 && toneClock_.holding()) releaseHeldTones(audioNow);
+}
+
+void WebBackend::releaseHeldTones(double audioNow) {
+    Released released = toneClock_.release(now(), audioNow);
+    for (int i = 0; i < released.forgotten; ++i) pageToneMissed(0, 0, 0);
+    for (const ReleasedTone& held : released.tones) playPlaced(held.tone, held.placed);
+}
+
+void WebBackend::playPlaced(const GameTone& tone, const std::optional<PlacedTone>& placed) {
+    auto gameStart = static_cast<double>(tone.start);
+    auto gameLength = static_cast<double>(tone.length);
+    if (!placed) {
+        // Over before the sound could start, or nothing the speaker makes.
+        if (tone.hertz > 0 && tone.length > 0) pageToneMissed(tone.hertz, gameStart, gameLength);
+        return;
+    }
+    pageTone(placed->hertz, placed->start, placed->stop, placed->continues, gameStart, gameLength);
 }
 
 void WebBackend::announceEnd() { pageGameEnded(); }
@@ -136,6 +170,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* crawlie_shown_cells() {
     static_assert(sizeof(crawlie::ScreenGrid) == crawlie::kRows * crawlie::kColumns * 2);
     if (!crawlie::current) return nullptr;
     return reinterpret_cast<const std::uint8_t*>(&crawlie::current->shown());
+}
+
+// The page's audio clock has started running: the tones the game started
+// while it was starting go onto it.
+EMSCRIPTEN_KEEPALIVE void crawlie_audio_runs() {
+    if (crawlie::current) crawlie::current->audioRuns();
 }
 
 EMSCRIPTEN_KEEPALIVE int crawlie_shown_blanked() {

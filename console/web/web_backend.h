@@ -41,10 +41,18 @@ class WebBackend final : public ConsoleBackend {
     const ScreenGrid& shown() const { return shown_; }
     bool blanked() const { return blanked_; }
 
+    // The page's audio clock runs for the first time: the tones held while
+    // it was starting are placed on it.
+    void audioRuns();
+
     // The program has ended: the page says so and offers a new start.
     void announceEnd();
 
   private:
+    void releaseHeldTones(double audioNow);
+    // Hands a tone to the page's speaker, or tells the page it is not heard.
+    void playPlaced(const GameTone& tone, const std::optional<PlacedTone>& placed);
+
     const FontGlyphs& font_;
     ScreenGrid shown_;
     bool blanked_ = false;

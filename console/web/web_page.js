@@ -1,7 +1,8 @@
 // The page around the game: the canvas the picture goes on, the keyboard,
 // the speaker through Web Audio, the end of the program, and a hook that
 // lets a test read the screen's cells and the tones the speaker scheduled.
-// The game's program (crawlie.js, crawlie.wasm) calls `Module.page`.
+// The game's program (crawlie.js) calls `Module.page`; the
+// page's other inputs (touch.js) hand their keys over through `crawliePage`.
 "use strict";
 
 (() => {
@@ -28,6 +29,10 @@
     let volume = null;
     let sounding = null;  // the oscillator of the last tone, while it may go on
     let audioAllowed = false;  // the browser has let the audio clock run once
+    // What the audio clock reads for the game before there is one to place
+    // tones on: none at all, or one the player has asked to start, whose
+    // tones the game keeps until it runs.
+    const noSound = -1, audioStarting = -2;
     let quietTimer = null;
     // The audio clock is stopped this long after the last tone: a running
     // clock costs the tab CPU even while it renders silence.
@@ -38,6 +43,8 @@
         frames: 0,       // frames drawn
         blinkWakeups: 0, // timers set for a blink edge
         tones: [],       // each tone as scheduled on the audio clock
+        missedTones: [], // tones not heard: over before the sound could start
+        audioRan: null,  // the audio clock and the game's when sound first ran
         ended: false,
         cells() {
             const at = running ? Module._crawlie_shown_cells() : 0;
@@ -88,7 +95,8 @@
     }
 
     // Browsers allow sound only after the player has done something: the
-    // first key starts the audio clock, and until then tones go unheard.
+    // first key or touch starts the audio clock (inside its own handler, as
+    // some browsers insist), and until then tones go unheard.
     function wakeAudio() {
         if (!audio) {
             const Context = window.AudioContext || window.webkitAudioContext;
@@ -102,10 +110,21 @@
             volume.gain.value = 0.22;  // loud enough, far from clipping
             volume.connect(audio.destination);
             audio.onstatechange = () => {
-                if (audio.state === "running") audioAllowed = true;
+                // The tones the game started meanwhile go onto the clock now.
+                if (audio.state === "running" && firstRun() && running && !ended) {
+                    Module._crawlie_audio_runs();
+                }
             };
         }
         if (audio.state === "suspended") audio.resume().catch(() => {});
+    }
+
+    // Whether the audio clock runs for the first time.
+    function firstRun() {
+        if (audioAllowed) return false;
+        audioAllowed = true;
+        hook.audioRan = { audio: audio.currentTime, game: performance.now() * 1000 };
+        return true;
     }
 
     function quietenLater(stop) {
@@ -117,24 +136,35 @@
         }, Math.max(0, wait));
     }
 
-    function onKeyDown(event) {
+    // A key text for the game, from the keyboard or the touch controls.
+    function giveKey(text) {
         if (ended) return;
-        const text = crawlieKeys.keyText(event);
-        if (crawlieKeys.isBreak(event)) {
-            event.preventDefault();
-            breakPressed = true;
-        } else if (text === null) {
-            return;
-        } else {
-            event.preventDefault();  // arrows and SPACE must not scroll the page
-            wakeAudio();
-            if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
-        }
+        wakeAudio();
+        if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
+        wakeGame();
+    }
+
+    // A game waiting for a key looks again: at a key, or at Ctrl+Break.
+    function wakeGame() {
         if (keyArrived) {
             const resolve = keyArrived;
             keyArrived = null;
             resolve();
         }
+    }
+
+    function onKeyDown(event) {
+        if (ended) return;
+        if (crawlieKeys.isBreak(event)) {
+            event.preventDefault();
+            breakPressed = true;
+            wakeGame();
+            return;
+        }
+        const text = crawlieKeys.keyText(event);
+        if (text === null) return;
+        event.preventDefault();  // arrows and SPACE must not scroll the page
+        giveKey(text);
     }
 
     function showNotice(text, offerRestart) {
@@ -167,12 +197,14 @@
         screenChanged() {
             requestFrame();
         },
-        // The audio clock, or -1 while there may be no sound. A clock
-        // stopped for quiet is started again; a tone placed on it meanwhile
-        // sounds once it runs, a moment late.
+        // The audio clock, -1 while there may be no sound, or -2 while it
+        // starts for the first time. A clock stopped for quiet is started
+        // again; a tone placed on it meanwhile sounds once it runs, a moment
+        // late.
         audioNow() {
-            if (audio && audio.state === "running") audioAllowed = true;
-            if (!audio || !audioAllowed || audio.state === "closed") return -1;
+            if (!audio || audio.state === "closed") return noSound;
+            if (audio.state === "running") firstRun();
+            if (!audioAllowed) return audioStarting;
             if (audio.state === "suspended") audio.resume().catch(() => {});
             return audio.currentTime;
         },
@@ -199,6 +231,13 @@
             quietenLater(stop);
             if (hook.tones.length >= mostRecorded) hook.tones.shift();
             hook.tones.push({ hertz, start, stop, continues, gameStart, gameLength });
+            if (crawliePage.onTone) crawliePage.onTone(hertz);
+        },
+        // A tone the game started that is not heard (hertz 0: one of many
+        // that waited for the sound to start, let go unnamed).
+        toneMissed(hertz, gameStart, gameLength) {
+            if (hook.missedTones.length >= mostRecorded) hook.missedTones.shift();
+            hook.missedTones.push({ hertz, gameStart, gameLength });
         },
         gameEnded() {
             hook.ended = true;
@@ -215,6 +254,15 @@
     document.getElementById("again").addEventListener("click", () => location.reload());
     window.addEventListener("keydown", onKeyDown);
 
+    // For the page's other inputs: a key for the game, a gesture's chance to
+    // start the sound, and a look at the tones as they start.
+    const crawliePage = {
+        giveKey,
+        wakeAudio,
+        onTone: null,
+    };
+
+    window.crawliePage = crawliePage;
     window.crawlie = hook;
     window.Module = {
         page,

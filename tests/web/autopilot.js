@@ -62,10 +62,18 @@ function nextHeading(screen, head) {
     return head.heading;
 }
 
+// The keyboard as the steering's hands: a heading's arrow, SPACE, ENTER.
+const keyboard = {
+    head: (page, heading) => page.keyboard.press(keys[heading]),
+    space: (page) => page.keyboard.press(" "),
+    enter: (page) => page.keyboard.press("Enter"),
+};
+
 // Steers until `done(screen)` holds or `seconds` pass, reading the screen
 // every `pollMs`; answers the continue prompt with SPACE and game over with
-// ENTER. Gives the worms lost.
-async function steer(page, seconds, done = () => false, pollMs = 10) {
+// ENTER, through `controls` (the keyboard unless given others). Gives the
+// worms lost.
+async function steer(page, seconds, done = () => false, pollMs = 10, controls = keyboard) {
     const giveUp = Date.now() + seconds * 1000;
     let last = null, crashes = 0;
     while (Date.now() < giveUp) {
@@ -74,7 +82,7 @@ async function steer(page, seconds, done = () => false, pollMs = 10) {
         const prompt = screen.text(25).trim();
         if (prompt === "PRESS <SPACE> TO CONTINUE" || prompt === "PRESS <ENTER> TO PLAY") {
             ++crashes;
-            await page.keyboard.press(prompt === "PRESS <ENTER> TO PLAY" ? "Enter" : " ");
+            await (prompt === "PRESS <ENTER> TO PLAY" ? controls.enter(page) : controls.space(page));
             await new Promise((resolve) => setTimeout(resolve, 300));
             continue;
         }
@@ -82,11 +90,11 @@ async function steer(page, seconds, done = () => false, pollMs = 10) {
         if (head && head.row <= 20 && `${head.row},${head.column}` !== last) {
             last = `${head.row},${head.column}`;
             const heading = nextHeading(screen, head);
-            if (heading !== head.heading) await page.keyboard.press(keys[heading]);
+            if (heading !== head.heading) await controls.head(page, heading);
         }
         await new Promise((resolve) => setTimeout(resolve, pollMs));
     }
     return crashes;
 }
 
-module.exports = { steer, findHead };
+module.exports = { steer, findHead, nextHeading };

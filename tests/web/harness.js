@@ -15,11 +15,16 @@ const mimeTypes = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
     ".wasm": "application/wasm",
+    ".css": "text/css; charset=utf-8",
+    ".png": "image/png",
+    ".webmanifest": "application/manifest+json",
 };
 
-// Serves the page's folder on 127.0.0.1 at a port the system picks. Every
-// request is noted, with its status.
-async function servePage(pageFolder) {
+// Serves the page's folder on 127.0.0.1 at a port the system picks (or at
+// `port`, to serve the same origin again). Every request is noted, with its
+// status. Closing drops the browser's open connections too, so the page
+// meets a server that is gone.
+async function servePage(pageFolder, port = 0) {
     const folder = path.resolve(pageFolder);
     const requests = [];
     const server = http.createServer((request, response) => {
@@ -38,9 +43,20 @@ async function servePage(pageFolder) {
         }
         requests.push({ url: request.url, status });
     });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    await new Promise((resolve, reject) => {
+        server.once("error", reject);
+        server.listen(Number(port), "127.0.0.1", resolve);
+    });
     const url = `http://127.0.0.1:${server.address().port}/`;
-    return { url, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+    let closing = null;
+    const close = () => {
+        if (!closing) {
+            closing = new Promise((resolve) => server.close(resolve));
+            server.closeAllConnections();
+        }
+        return closing;
+    };
+    return { url, requests, close };
 }
 
 function findChromium() {

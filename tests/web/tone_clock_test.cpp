@@ -1,7 +1,7 @@
 // The speaker's tones placed on a simulated audio clock: the game's rhythm
 // kept through late wake-ups and clocks that drift apart, back-to-back
-// tones joined without a gap, late tones cut, and a fresh start after a
-// stall.
+// tones joined without a gap, late tones cut, a fresh start after a
+// stall, and the tones held while the audio clock first starts.
 #include "console/web/tone_clock.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +204,115 @@ TEST(ToneClock, AStoppedAudioClockKeepsTheTonesInRhythmAndApart) {
         // By the end, the tones are back a steady lead ahead of the clock.
         EXPECT_NEAR(placed.back().start - audioNows.back(), ToneClock::kLead, 0.01);
     }
+}
+
+// The game's first tones after the player's first touch: the food's jingle
+// as the world is drawn, then, after the start pause, the worm's ticks.
+std::vector<GameTone> firstTones(Micros from) {
+    std::vector<GameTone> tones;
+    Micros note = ticksToMicros(0.2);
+    for (int hertz : {220, 440, 880, 1760}) {
+        tones.push_back({hertz, from, note});
+        from += note;
+    }
+    return tones;
+}
+
+TEST(ToneClock, TonesHeldForAQuickStartSoundInTheirRhythm) {
+    // The browser lets the audio clock run this long after the first tone;
+    // it reads zero until then, and starts from there.
+    for (Micros runsAfter : {Micros{5000}, Micros{60000}, Micros{450000}}) {
+        SCOPED_TRACE(runsAfter);
+        ToneClock clock;
+        const Micros first = 3000000;
+        std::vector<GameTone> jingle = firstTones(first);
+        for (const GameTone& tone : jingle) {
+            if (tone.start >= first + runsAfter) break;
+            clock.hold(tone.hertz, tone.start, tone.length);
+        }
+        Micros runs = first + runsAfter;
+        double audioNow = 0.0027;  // the clock's first render quantum
+        Released released = clock.release(runs, audioNow);
+        EXPECT_EQ(released.forgotten, 0);
+        EXPECT_FALSE(clock.holding());
+        // The rest of the jingle comes on time once the clock runs.
+        std::vector<std::optional<PlacedTone>> placed;
+        for (const ReleasedTone& held : released.tones) placed.push_back(held.placed);
+        for (std::size_t i = released.tones.size(); i < jingle.size(); ++i) {
+            Micros now = std::max(jingle[i].start, runs) + 500;
+            double at = audioNow + static_cast<double>(now - runs) / 1e6;
+            placed.push_back(clock.place(jingle[i].hertz, jingle[i].start, jingle[i].length, now, at));
+        }
+        ASSERT_EQ(placed.size(), jingle.size());
+        for (std::size_t i = 0; i < jingle.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(placed[i]);
+            EXPECT_EQ(placed[i]->hertz, jingle[i].hertz);
+            // Whole, and one after another without a gap.
+            EXPECT_NEAR(placed[i]->stop - placed[i]->start, jingle[i].length / 1e6, 1e-9);
+            if (i == 0) {
+                EXPECT_NEAR(placed[0]->start, audioNow + ToneClock::kLead, 1e-9);
+            } else {
+                EXPECT_EQ(placed[i]->start, placed[i - 1]->stop);
+            }
+        }
+
+        // After the start pause the ticks are back a steady lead ahead of the
+        // clock, whatever the start cost.
+        Micros tick = runs + 2000000;
+        double at = audioNow + 2.0;
+        auto placedTick = clock.place(220, tick, kTick, tick + 1000, at + 0.001);
+        ASSERT_TRUE(placedTick);
+        EXPECT_NEAR(placedTick->start, at + ToneClock::kLead, 0.002);
+    }
+}
+
+TEST(ToneClock, TonesHeldForASlowStartSoundWhatIsLeftOfThem) {
+    // Ticks a step apart, then the crash's long low tone; the clock runs
+    // 700 ms after the first tick, 100 ms into the crash tone.
+    ToneClock clock;
+    const Micros first = 1000000;
+    const Micros crashLength = ticksToMicros(4);
+    std::vector<GameTone> tones;
+    for (int i = 0; i < 5; ++i) tones.push_back({220, first + i * kStep, kTick});
+    Micros crashStart = first + 600000;
+    tones.push_back({37, crashStart, crashLength});
+    for (const GameTone& tone : tones) clock.hold(tone.hertz, tone.start, tone.length);
+    ASSERT_TRUE(clock.holding());
+
+    Micros runs = crashStart + 100000;
+    double audioNow = 0.0027;
+    Released released = clock.release(runs, audioNow);
+    ASSERT_EQ(released.tones.size(), tones.size());
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(released.tones[i].tone.start, tones[i].start) << i;
+        EXPECT_FALSE(released.tones[i].placed) << "tick " << i << " was over";
+    }
+    const ReleasedTone& crash = released.tones.back();
+    EXPECT_EQ(crash.tone.hertz, 37);
+    ASSERT_TRUE(crash.placed);
+    EXPECT_NEAR(crash.placed->start, audioNow + ToneClock::kLead / 3, 1e-9);
+    EXPECT_NEAR(crash.placed->stop - crash.placed->start,
+                (crashLength - 100000) / 1e6 + ToneClock::kLead * 2 / 3, 1e-6);
+}
+
+TEST(ToneClock, AClockThatNeverStartsHoldsOnlyTheNewestTones) {
+    ToneClock clock;
+    const std::size_t extra = 10;
+    for (std::size_t i = 0; i < ToneClock::kMostHeldTones + extra; ++i) {
+        clock.hold(220, 1000000 + static_cast<Micros>(i) * kStep, kTick);
+    }
+    clock.hold(0, 9000000, kTick);  // not a tone the speaker makes: never held
+    Micros last = 1000000 + static_cast<Micros>(ToneClock::kMostHeldTones + extra - 1) * kStep;
+    Released released = clock.release(last + 1000, 0.0027);
+    EXPECT_EQ(released.forgotten, static_cast<int>(extra));
+    ASSERT_EQ(released.tones.size(), ToneClock::kMostHeldTones);
+    EXPECT_EQ(released.tones.back().tone.start, last);
+    // Long after the oldest held tone: with the picture, so only the newest
+    // tick, still sounding, is heard.
+    EXPECT_TRUE(released.tones.back().placed);
+    EXPECT_FALSE(released.tones.front().placed);
+    EXPECT_FALSE(clock.holding());
 }
 
 }  // namespace
