@@ -2,7 +2,7 @@
 # The same commit makes the same .deb, byte for byte: two clones of this
 # checkout's last commit, in folders of different names and depths, each
 # build the package's contents (not the tests) and the package, the second
-# with another umask and time zone. Without SOURCE_DATE_EPOCH the files
+# with another umask and time zone for the clone and the build. Without SOURCE_DATE_EPOCH the files
 # take the commit's time. On a difference it names the files that differ.
 #   reproducible_test.sh SOURCE_DIR CMAKE CPACK GENERATOR
 # Ends with 77 (skipped) where git or dpkg-deb is missing or SOURCE_DIR is
@@ -18,13 +18,15 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/crawlie-reproducible.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 unset SOURCE_DATE_EPOCH
 
-# Clones CLONE_DIR and makes its package in CLONE_DIR/package.
+# Clones CLONE_DIR and makes its package in CLONE_DIR/package. cpack gives
+# the members of the .deb the modes its umask leaves them, so it runs with
+# Debian's umask, as scripts/package runs it.
 package_in() {
   local dir=$1
   git clone -q --shared --no-checkout "$source" "$dir" && git -C "$dir" checkout -q --detach "$commit" &&
     "$cmake" -S "$dir" -B "$dir/build" -G "$generator" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$dir.log" 2>&1 &&
     "$cmake" --build "$dir/build" --target crawlie_package_contents >>"$dir.log" 2>&1 &&
-    (cd "$dir/build" && "$cpack" -G DEB -B "$dir/package") >>"$dir.log" 2>&1 ||
+    (cd "$dir/build" && umask 022 && "$cpack" -G DEB -B "$dir/package") >>"$dir.log" 2>&1 ||
     { tail -n 40 "$dir.log"; echo "FAIL: no package from the clone in $dir"; return 1; }
 }
 first="$work/one/crawlie"
