@@ -50,10 +50,10 @@ if(CRAWLIE_HARDENING AND NOT EMSCRIPTEN)
 
   # FORTIFY checks only optimised code (and warns in every file without
   # optimisation), and the sanitizers do its work better in their build.
-  set(fortify "$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${CRAWLIE_SANITIZE}>>>")
+  set(CRAWLIE_FORTIFY "$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${CRAWLIE_SANITIZE}>>>")
   foreach(flag IN LISTS hardening_preprocess)
     if(flag MATCHES "^-D_FORTIFY_SOURCE")
-      add_compile_options("$<${fortify}:${flag}>")
+      add_compile_options("$<${CRAWLIE_FORTIFY}:${flag}>")
     else()
       add_compile_options(${flag})
     endif()
