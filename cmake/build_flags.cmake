@@ -71,10 +71,10 @@ if(CRAWLIE_HARDENING AND NOT EMSCRIPTEN)
   endif()
 endif()
 
-# No build folder in the programs (debug information, __FILE__): the
-# source folder reads as ".", the build folder as "build". The later map
-# wins where both match, as when the build folder is inside the source.
+# No folder of the build in the programs (debug information, __FILE__):
+# the source and the build folder both read as ".", so a debugger started
+# in the source folder still finds the sources.
 if(NOT EMSCRIPTEN)
   add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
-                      -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+                      -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 endif()

@@ -141,6 +141,9 @@ fi
 # Debian's checker, with every tag it knows, may only leave information.
 if command -v lintian >/dev/null; then
   lintian -EvIL +pedantic --color never "$deb" >"$work/lintian" 2>&1
+  status=$?
+  # 1 is its answer to an error it found, more is its own failure.
+  [ "$status" -le 1 ] || { cat "$work/lintian"; fail "lintian did not run (status $status)"; }
   grep -E '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
   grep -E '^[IPX]: ' "$work/lintian"
 else
