@@ -86,6 +86,17 @@ int foodCount(const Field& field) {
     return count;
 }
 
+void FoodMemory::fill(Field& field, double now) {
+    for (int row = 2; row <= 20; ++row)
+        for (int column = 2; column <= 38; ++column) {
+            char32_t& glyph = field.glyph[row][column];
+            if (isFood(glyph))
+                seen_[row][column] = now;
+            else if (glyph == U' ' && now - seen_[row][column] < kMemory)
+                glyph = U'■';
+        }
+}
+
 Heading chooseHeading(const Field& field, const Head& head) {
     int current = static_cast<int>(head.heading);
     struct Choice {

@@ -26,6 +26,22 @@ std::optional<Head> findHead(const Field& field);
 int foodCount(const Field& field);
 bool isFood(char32_t glyph);
 
+// A blinking food item shows nothing half the time; seen this recently
+// (seconds), the pilot still steers for it.
+class FoodMemory {
+  public:
+    static constexpr double kMemory = 0.6;
+    // Puts back the food that `field` shows blank at `now`, and notes what it shows.
+    void fill(Field& field, double now);
+
+  private:
+    std::array<std::array<double, 40>, 22> seen_ = [] {
+        std::array<std::array<double, 40>, 22> never{};
+        for (auto& row : never) row.fill(-1e9);
+        return never;
+    }();
+};
+
 // The heading to take on the next step.
 Heading chooseHeading(const Field& field, const Head& head);
 // A heading into something deadly, when there is one beside the head.

@@ -104,21 +104,40 @@ std::string defaultProgram(const char* self) {
 }
 
 // The game at rest: the title, the two prompts and a pause, each watched
-// from a second after it showed.
+// from a second after it showed. The food on the screen at the prompts and
+// in the pause blinks, which the terminal draws at each of its edges.
 struct Rest {
     std::string where;
     double narrowWakes, wideWakes, narrowCpu, wideCpu;
+    double blinkEdges;  // a second
 };
+
+constexpr double kBlinkEdges = 3.75;  // 16 frames of 60 Hz on, 16 off
 
 std::vector<Rest> rests(const SessionResult& n, const SessionResult& w) {
     return {
-        {"at the title", n.titleWakeRate, w.titleWakeRate, n.titleCpuShare, w.titleCpuShare},
+        {"at the title", n.titleWakeRate, w.titleWakeRate, n.titleCpuShare, w.titleCpuShare, 0},
         {"at SPACE TO CONTINUE", n.promptWakeRate, w.promptWakeRate, n.promptCpuShare,
-         w.promptCpuShare},
+         w.promptCpuShare, kBlinkEdges},
         {"at the game-over prompt", n.gameOverWakeRate, w.gameOverWakeRate, n.gameOverCpuShare,
-         w.gameOverCpuShare},
-        {"in a pause", n.pauseWakeRate, w.pauseWakeRate, n.pauseCpuShare, w.pauseCpuShare},
+         w.gameOverCpuShare, kBlinkEdges},
+        {"in a pause", n.pauseWakeRate, w.pauseWakeRate, n.pauseCpuShare, w.pauseCpuShare,
+         kBlinkEdges},
     };
+}
+
+// Wake-ups a blink edge may cost: the game's own at the edge, and the
+// switch when the terminal, woken by the redrawn cells, takes the core from
+// the game (involuntary switches count as wake-ups here).
+constexpr double kWakeUpsPerEdge = 2;
+
+// The target of wake-ups at a rest: `others` a second besides its blink edges.
+double wakeLimit(const Rest& rest, double others) {
+    return rest.blinkEdges * kWakeUpsPerEdge + others;
+}
+std::string wakeTarget(const Rest& rest, double others, const char* shown) {
+    if (rest.blinkEdges == 0) return shown;
+    return "<= " + number(wakeLimit(rest, others), 2) + " (edges)";
 }
 
 double cpuPerStep(const SessionResult& r, double cpu) {
@@ -133,7 +152,8 @@ void printSoundTable(const SessionResult& sound, const SessionResult& silent) {
     std::printf("%s\n", std::string(96, '-').c_str());
     for (const Rest& rest : rests(sound, silent)) {
         row("wake-ups per second " + rest.where + ", all threads", number(rest.narrowWakes, 2),
-            number(rest.wideWakes, 2), "<= 2", below(rest.narrowWakes, 2.0001));
+            number(rest.wideWakes, 2), wakeTarget(rest, 2, "<= 2"),
+            below(rest.narrowWakes, wakeLimit(rest, 2.0001)));
         row("  CPU share of a core (%)", number(rest.narrowCpu * 100, 4),
             number(rest.wideCpu * 100, 4), "< 0.05", below(rest.narrowCpu * 100, 0.05));
     }
@@ -263,8 +283,9 @@ void printTable(const SessionResult& n, const SessionResult& w) {
         withinPeriod(n) && (w.keys.empty() || withinPeriod(w)));
 
     for (const Rest& rest : rests(n, w))
-        row("wake-ups per second " + rest.where, number(rest.narrowWakes, 1),
-            number(rest.wideWakes, 1), "~0 (< 1)", below(rest.narrowWakes, 1));
+        row("wake-ups per second " + rest.where, number(rest.narrowWakes, 2),
+            number(rest.wideWakes, 2), wakeTarget(rest, 1, "~0 (< 1)"),
+            below(rest.narrowWakes, wakeLimit(rest, 1)));
     auto perStep = [](const SessionResult& r) {
         return r.steps.empty()
                    ? NAN
@@ -325,6 +346,30 @@ void printNotes(const SessionResult& r) {
     }
 }
 
+// Where the locale says nothing, the game asks the terminal whether it
+// takes UTF-8 (and, under an 8-colour entry, whether it is an xterm) before
+// the title: the median of a few starts at 40 x 25 with TERM=xterm, against
+// the same told by the locale and XTERM_VERSION, plus a few milliseconds.
+void printQuestionsRow(const std::string& program) {
+    auto median = [&](const std::vector<std::string>& environment) {
+        std::vector<double> times;
+        for (int i = 0; i < 7; ++i)
+            times.push_back(crawlie::bench::timeToTitle(program, environment));
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2] * 1000;
+    };
+    const std::vector<std::string> silentLocale{"SDL_AUDIODRIVER=none",
+                                                "LC_ALL=", "LC_CTYPE=", "LANG=", "TERM=xterm"};
+    double asked = median(silentLocale);
+    double told = median(
+        {"SDL_AUDIODRIVER=none", "LC_ALL=C.UTF-8", "TERM=xterm", "XTERM_VERSION=XTerm(379)"});
+    std::printf("\n%-44s %12s %12s  %-16s %s\n", "the terminal asked (40x25, TERM=xterm)", "asked",
+                "told", "target", "");
+    std::printf("%s\n", std::string(96, '-').c_str());
+    row("start to complete title (ms, median of 7)", number(asked, 1), number(told, 1),
+        "<= told + 5", below(asked, told + 5.0001));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -361,6 +406,7 @@ int main(int argc, char** argv) {
     SessionResult wide = crawlie::bench::runSession(program, 25, 80, play / 4, silent);
     SessionResult sound = crawlie::bench::runSession(program, 25, 40, play / 2, disk);
     printTable(narrow, wide);
+    printQuestionsRow(program);
     printSoundTable(sound, narrow);
     printNotes(narrow);
     printNotes(wide);

@@ -135,6 +135,7 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
     bool crashing = false;
     double playStart = -1;
     ProcessFigures atStart;
+    FoodMemory food;  // the food blinks
     Field field = fieldOf(game);
     double hardDeadline = game.now() + playSeconds + kCrashWait + 20;
 
@@ -158,6 +159,7 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
         if (playStart >= 0) r.playBytes += burst->bytes;
         Field before = field;
         field = fieldOf(game);
+        food.fill(field, burst->start);
 
         bool lost = game.shows("PRESS <SPACE> TO CONTINUE");
         bool over = game.shows("PRESS <ENTER> TO PLAY");
@@ -248,6 +250,20 @@ double designedPeriod(int level) {
     return (static_cast<double>(kWormStepTime) +
             (square + 1) * static_cast<double>(kCountingLoopIteration)) *
            1e-6;
+}
+
+double timeToTitle(const std::string& program, const std::vector<std::string>& environment) {
+    PtyGame game(25, 40);
+    if (!game.start(program, environment)) return -1;
+    double shown = -1;
+    while (shown < 0) {
+        std::optional<Burst> burst = game.nextBurst(kTitleWait);
+        if (!burst) break;
+        if (titleComplete(game)) shown = burst->end;
+    }
+    game.type("\x1b");
+    game.finish(5);
+    return shown;
 }
 
 SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds,

@@ -67,4 +67,8 @@ double designedPeriod(int level);
 SessionResult runSession(const std::string& program, int rows, int columns, double playSeconds,
                          const std::vector<std::string>& environment);
 
+// Seconds from the start to the complete title, and the game left at once
+// (Esc); -1 if the title did not show.
+double timeToTitle(const std::string& program, const std::vector<std::string>& environment);
+
 }  // namespace crawlie::bench

@@ -31,9 +31,6 @@ using crawlie::testing_window::WindowGame;
 
 constexpr double kIdleSpell = 5;
 constexpr double kSettle = 0.3;
-// A blinking food item shows nothing half the time; seen this recently, the
-// pilot still steers for it.
-constexpr double kFoodMemory = 0.6;
 
 double now() {
     using namespace std::chrono;
@@ -138,7 +135,7 @@ struct Play {
 // `playSeconds` have passed.
 Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, double playSeconds) {
     Play p;
-    std::array<std::array<double, 40>, 22> foodSeen{};
+    crawlie::bench::FoodMemory food;
     std::optional<Head> last;
     double start = -1, lastStep = -1;
     Figures atStart;
@@ -172,14 +169,7 @@ Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, dou
             continue;
         }
         Field field = screen.field();
-        for (int row = 2; row <= 20; ++row)
-            for (int column = 2; column <= 38; ++column) {
-                if (crawlie::bench::isFood(field.glyph[row][column]))
-                    foodSeen[row][column] = t;
-                else if (field.glyph[row][column] == U' ' &&
-                         t - foodSeen[row][column] < kFoodMemory)
-                    field.glyph[row][column] = U'■';
-            }
+        food.fill(field, t);
         std::optional<Head> head = crawlie::bench::findHead(field);
         bool moved = head && (!last || head->row != last->row || head->column != last->column);
         if (!moved) {

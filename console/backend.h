@@ -1,6 +1,7 @@
 // What a platform has to offer the console: a monotonic clock to sleep on,
-// keys, a place to show the finished screen and a speaker. The terminal back
-// end and the in-memory test back end implement it; game code never sees it.
+// keys, a place to show the finished screen and a speaker. Four back ends
+// implement it: the terminal, the window, the web page and the in-memory one
+// the tests drive; game code never sees it.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ enum class Interruption {
     none,
     breakKey,  // Ctrl+Break (Ctrl+C here): exit status 130
     hangup,    // the terminal went away: 129
+    quit,      // Ctrl+\ in the terminal: 131
     terminate  // asked to stop: 143
 };
 

@@ -1,6 +1,7 @@
 // The console services the whole game talks to: the text screen, the
 // keyboard, the speaker, counted delays and the random generator. A back end
-// (terminal or in-memory) supplies the clock, the keys and the speaker.
+// (terminal, window, web page or in-memory) supplies the clock, the keys and
+// the speaker.
 #pragma once
 
 #include <cstdint>

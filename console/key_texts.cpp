@@ -1,4 +1,5 @@
-// The PC's codes of keys held with Alt or Ctrl, shared by every front end.
+// The PC's codes of keys held with Shift, Alt or Ctrl and of the function
+// keys, shared by every front end.
 #include "console/key_texts.h"
 
 #include <string_view>
@@ -53,8 +54,6 @@ int altScan(unsigned char c) {
             return 130;
         case '=':
             return 131;
-        case ' ':
-            return scan::kAltSpace;
         case '\r':
         case '\n':
             return scan::kAltEnter;
@@ -72,15 +71,68 @@ int altScan(unsigned char c) {
     return 0;
 }
 
-// Alt held with a key already decoded: an extended key of its own, or none.
+std::string greyKey(int plain, Held held) {
+    if (held.alt) return extendedKey(plain + scan::kAltGreyKey);
+    if (held.ctrl) return extendedKey(ctrlScan(plain));
+    return extendedKey(plain);
+}
+
+std::string functionKey(int n, Held held) {
+    // F1 of each row of ten: plain, Shift, Ctrl, Alt; F11 and F12 come in
+    // pairs in the same order.
+    static constexpr int kF1Of[] = {scan::kF1, 84, 94, 104};
+    int row = held.alt ? 3 : held.ctrl ? 2 : held.shift ? 1 : 0;
+    if (n <= 10) return extendedKey(kF1Of[row] + n - 1);
+    return extendedKey(scan::kF11 + 2 * row + n - 11);
+}
+
+int functionKeyNumber(int code) {
+    if (code >= scan::kF1 && code < scan::kF1 + 10) return code - scan::kF1 + 1;
+    if (code >= 84 && code <= 113) return (code - 84) % 10 + 1;
+    if (code >= scan::kF11 && code <= 140) return (code - scan::kF11) % 2 + 11;
+    return 0;
+}
+
+// Alt held with a key already decoded: an extended key of its own, the key
+// itself, or none.
 std::string withAlt(const std::string& key) {
     if (key.size() == 2 && key[0] == '\0') {
         int code = static_cast<unsigned char>(key[1]);
-        return isGreyKey(code) ? extendedKey(code + scan::kAltGreyKey) : key;
+        if (isGreyKey(code)) return extendedKey(code + scan::kAltGreyKey);
+        if (int n = functionKeyNumber(code)) return functionKey(n, Held{.alt = true});
+        return key;
     }
     if (key == "\x1b") return extendedKey(scan::kAltEsc);
+    if (key == " ") return key;  // the PC gives Alt+Space as a space
     int code = key.size() == 1 ? altScan(static_cast<unsigned char>(key[0])) : 0;
     return code ? extendedKey(code) : "";
+}
+
+std::string withCtrl(char c) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'a' && c <= 'z') return std::string(1, static_cast<char>(c - 'a' + 1));
+    switch (c) {
+        case '[':
+            return "\x1b";
+        case '\\':
+            return "\x1c";
+        case ']':
+            return "\x1d";
+        case '6':
+            return "\x1e";
+        case '-':
+            return "\x1f";
+        case '2':
+            return extendedKey(scan::kCtrl2);
+        case ' ':
+            return " ";
+        case '\r':
+            return "\n";  // Ctrl+Enter is a line feed, not Enter
+        case '\b':
+            return "\x7f";
+        default:
+            return "";  // Ctrl+0, Ctrl+. and the rest give the PC nothing
+    }
 }
 
 }  // namespace crawlie

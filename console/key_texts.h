@@ -1,6 +1,6 @@
 // The key texts every front end gives the game: one character, or code 0
-// followed by the PC's scan code for the arrows, Ins, Del, the keypad and
-// the keys held with Alt or Ctrl that have codes of their own.
+// followed by the PC's scan code for the arrows, Ins, Del, the keypad, the
+// function keys and the keys held with Alt or Ctrl that have codes of their own.
 #pragma once
 
 #include <string>
@@ -9,12 +9,18 @@ namespace crawlie {
 
 // Scan codes of the extended keys, as the game compares them.
 namespace scan {
-constexpr int kAltEsc = 1, kAltBackspace = 14, kAltEnter = 28, kAltSpace = 57, kHome = 71, kUp = 72,
-              kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81,
-              kInsert = 82, kDelete = 83, kAltTab = 165;
+constexpr int kAltEsc = 1, kCtrl2 = 3, kAltBackspace = 14, kAltEnter = 28, kF1 = 59, kHome = 71,
+              kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+              kPageDown = 81, kInsert = 82, kDelete = 83, kF11 = 133, kAltTab = 165;
 // Alt with a grey key (an arrow, Ins, Del, Home, End, PgUp, PgDn) adds this.
 constexpr int kAltGreyKey = 80;
 }  // namespace scan
+
+// The modifier keys held with a key. The PC looks at Alt first, then Ctrl,
+// then Shift: Ctrl+Shift+F1 is Ctrl+F1.
+struct Held {
+    bool shift = false, ctrl = false, alt = false;
+};
 
 // The key text of an extended key: code 0 followed by its scan code.
 inline std::string extendedKey(int scanCode) {
@@ -27,11 +33,28 @@ bool isGreyKey(int code);
 // The PC's code for Ctrl with a grey key; any other code stays itself.
 int ctrlScan(int plain);
 
+// A grey key held with modifiers. Shift changes nothing (Shift+Up is Up, and
+// steers); Ctrl and Alt give codes of their own.
+std::string greyKey(int plain, Held held);
+
+// Function key `n` (1-12) held with modifiers: F1-F10 are 59-68, Shift 84-93,
+// Ctrl 94-103, Alt 104-113; F11 and F12 are 133 and 134, then 135-140.
+std::string functionKey(int n, Held held);
+
+// Which function key (1-12) a scan code belongs to, with any modifier; 0 for
+// other codes.
+int functionKeyNumber(int code);
+
 // The PC's Alt code of a character key (US layout: Alt+! is Alt+1), 0 if none.
 int altScan(unsigned char c);
 
-// Alt held with a key already decoded: an extended key of its own, or none
-// (the empty text).
+// Alt held with a key already decoded: an extended key of its own, the key
+// itself (Alt+Space is a space), or none (the empty text).
 std::string withAlt(const std::string& key);
+
+// Ctrl held with a character key, named by its unshifted character on the US
+// layout ('a'-'z', '[', '2', ' ', '\r' for Enter, '\b' for Backspace ...):
+// the PC's code, or none (the empty text) where it has none, as for Ctrl+0.
+std::string withCtrl(char c);
 
 }  // namespace crawlie

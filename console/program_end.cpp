@@ -7,40 +7,44 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "console/console.h"
 
 namespace crawlie {
 
-Ending endingOf(Interruption why) {
+Ending endingOf(Interruption why, std::string_view program) {
     switch (why) {
         case Interruption::breakKey:
             return {128 + SIGINT, "Break"};
         case Interruption::hangup:
             return {128 + SIGHUP, ""};
+        case Interruption::quit:
+            return {128 + SIGQUIT, ""};
         case Interruption::terminate:
             return {128 + SIGTERM, ""};
         case Interruption::none:
             break;
     }
-    return {1, "crawlie: interrupted"};
+    return {1, std::string(program) + ": interrupted"};
 }
 
-Ending endingOfCaught() {
+Ending endingOfCaught(std::string_view program) {
+    std::string named(program);
     try {
         throw;
     } catch (const ProgramInterrupted& stop) {
-        return endingOf(stop.why);
+        return endingOf(stop.why, program);
     } catch (const std::exception& failure) {
-        return {1, std::string("crawlie: ") + failure.what()};
+        return {1, named + ": " + failure.what()};
     } catch (...) {
-        return {1, "crawlie: unexpected failure"};
+        return {1, named + ": unexpected failure"};
     }
 }
 
 int endProgram(int status) {
     int sig = status - 128;
-    if (sig != SIGINT && sig != SIGHUP && sig != SIGTERM) return status;
+    if (sig != SIGINT && sig != SIGHUP && sig != SIGTERM && sig != SIGQUIT) return status;
     std::fflush(nullptr);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
@@ -50,6 +54,7 @@ int endProgram(int status) {
     sigemptyset(&only);
     sigaddset(&only, sig);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    // SIGQUIT leaves a core where the player has asked for one.
     raise(sig);
     return status;  // the signal is ignored where it came from: end as before
 }

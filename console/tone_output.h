@@ -14,6 +14,9 @@ class ToneOutput {
     // The game may start a tone from `when` on (a wait ends then, or a key
     // was just answered): a speaker that let its device go has it back.
     virtual void tonesFrom(Micros when) = 0;
+    // Silent for good, the device let go: before the program must end at
+    // once. Again is harmless.
+    virtual void close() {}
 };
 
 // CLOCK_MONOTONIC in microseconds: the one clock of the game's pace, shared

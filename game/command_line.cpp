@@ -36,17 +36,18 @@ constexpr std::string_view kTerminalStatuses =
     "\n"
     "Exit status:\n"
     "  0    the game ended\n"
-    "  1    the terminal cannot show the game\n"
+    "  1    the terminal cannot show the game, or left at the size notice\n"
     "  2    a wrong argument\n"
     "  129  the terminal hung up\n"
     "  130  stopped with Ctrl+C\n"
+    "  131  stopped with Ctrl+\\\n"
     "  143  terminated\n";
 
 constexpr std::string_view kWindowStatuses =
     "\n"
     "Exit status:\n"
     "  0    the game ended, or its window was closed\n"
-    "  1    no window can be opened\n"
+    "  1    no window can be opened, or the display went away\n"
     "  2    a wrong argument\n"
     "  130  stopped with Ctrl+C in the terminal that started it\n"
     "  143  terminated\n";

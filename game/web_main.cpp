@@ -1,6 +1,7 @@
 // Crawlie's entry in a web page: the game on the page's canvas, drawn with
 // the console font built into the program, with the speaker's tones once
-// the player's first key has let the page make sound.
+// the player's first key has let the page make sound. Ctrl+Break ends it
+// from wherever it is, as the end of the game does.
 #include "console/console.h"
 #include "console/raster/font.h"
 #include "console/web/embedded_font.h"
@@ -16,7 +17,11 @@ int main() {
     crawlie::WebBackend backend(*load.font);
     crawlie::Console console(backend);
     crawlie::Game game(console);
-    crawlie::runGame(game);
+    try {
+        crawlie::runGame(game);
+    } catch (const crawlie::ProgramInterrupted&) {
+        // Ctrl+Break: the page ends the game as ESC, ESC does.
+    }
     backend.announceEnd();
     return 0;
 }

@@ -109,6 +109,7 @@ TEST(CommandLine, HelpNamesEveryKeyOnALineOfItsOwnAndTheExitStatuses) {
         }
         EXPECT_EQ(hasLineStarting("  F11 or Alt+Enter"), frontEnd == FrontEnd::window) << a.out;
         EXPECT_EQ(hasLineStarting("  129 "), frontEnd == FrontEnd::terminal) << a.out;
+        EXPECT_EQ(hasLineStarting("  131 "), frontEnd == FrontEnd::terminal) << a.out;
         EXPECT_NE(a.out.find("Num Lock on or off"), std::string::npos);
         EXPECT_GT(lineCount(a.out), 20);
     }

@@ -9,6 +9,7 @@
 
 #include "console/cp437.h"
 #include "console/raster/gunzip.h"
+#include "console/raster/mixed_lines.h"
 
 namespace crawlie {
 namespace {
@@ -79,6 +80,9 @@ FontLoad loadFontFromBytes(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* rows = bytes.data() + 4 + found->second * height;
         std::copy(rows, rows + 8, font.byCode[code].begin());
     }
+    // The font's own mixed glyphs may have thinner strokes, off the columns
+    // of its ║ and │ (the worm's head would not meet its body).
+    drawMixedLines(font);
     return FontLoad{std::move(font), ""};
 }
 

@@ -40,6 +40,8 @@ struct FontLoad {
 FontLoad loadFont(const std::string& path = kFontPath);
 
 // From the bytes of the file already in memory, gzip-compressed or not.
+// The box glyphs that mix single and double lines are drawn from the font's
+// plain lines (console/raster/mixed_lines.h), not taken from the font.
 FontLoad loadFontFromBytes(std::span<const std::uint8_t> bytes);
 
 // The codes 0-255 the font lacks, listed as "codes 1, 7" (empty when none).

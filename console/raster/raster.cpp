@@ -36,11 +36,4 @@ void rasteriseCell(const ScreenGrid& screen, const FontGlyphs& font, bool blinkS
     drawCell(screen.at(row, column), font, blinkShowsForeground, blanked, row - 1, column - 1, out);
 }
 
-bool anyBlinkingCell(const ScreenGrid& screen) {
-    for (const auto& line : screen.cells)
-        for (Cell cell : line)
-            if (cell.attribute & 128) return true;
-    return false;
-}
-
 }  // namespace crawlie

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/raster/font.h"
+#include "console/blink.h"
 #include "console/palette.h"
+#include "console/raster/font.h"
 #include "console/screen.h"
 
 namespace crawlie {
@@ -34,21 +35,5 @@ void rasterise(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShows
 // would: a front end that knows which cells changed redraws only those.
 void rasteriseCell(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
                    bool blanked, int row, int column, Picture& out);
-
-// Blinking: 16 frames of 60 Hz showing the foreground, 16 the background.
-inline constexpr std::int64_t kBlinkHalfMicros = 16 * 1000000 / 60;
-
-// The phase `elapsed` microseconds after blinking began.
-constexpr bool blinkShowsForegroundAt(std::int64_t elapsed) {
-    return (elapsed / kBlinkHalfMicros) % 2 == 0;
-}
-
-// The next moment after `elapsed` at which the phase changes.
-constexpr std::int64_t nextBlinkEdge(std::int64_t elapsed) {
-    return (elapsed / kBlinkHalfMicros + 1) * kBlinkHalfMicros;
-}
-
-// Whether any cell on the screen blinks, so the picture changes by itself.
-bool anyBlinkingCell(const ScreenGrid& screen);
 
 }  // namespace crawlie

@@ -26,7 +26,7 @@ class LateSpeaker final : public ToneOutput {
     // Silent for good: the device is let go and nothing opens it again
     // (the speaker opens and closes it in the background while the game
     // plays, writing nothing to the terminal meanwhile). Again is harmless.
-    void close();
+    void close() override;
 
     void play(int hertz, Micros start, Micros length) override;
     void tonesFrom(Micros when) override;

@@ -56,7 +56,7 @@ class SdlSpeaker final : public ToneOutput {
     void tonesFrom(Micros when) override;
 
     // Stops the sound and lets go of the device for good; again is harmless.
-    void close();
+    void close() override;
 
     int sampleRate() const { return sampleRate_.load(); }
     int bufferFrames() const { return bufferFrames_.load(); }

@@ -17,9 +17,10 @@ int ansiColour(int pcColour);
 // The colour adapter's 16 colours as 0xRRGGBB.
 int pcRgb(int pcColour);
 
-// What the terminal can show: 8 colours (bright ones as bold), 16, or any
-// colour given as RGB.
-enum class ColourDepth { eight, sixteen, direct };
+// What the terminal can show: 8 colours (bright ones as bold), 16, 16
+// where the entry knows only 8 but the terminal takes the bright ones as
+// SGR 90-97 and 100-107, or any colour given as RGB.
+enum class ColourDepth { eight, sixteen, sixteenBySgr, direct };
 
 struct CellColours {
     int foreground;  // terminal colour number, or 0xRRGGBB in direct colour

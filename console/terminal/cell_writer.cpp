@@ -23,7 +23,8 @@ const char* stringCapability(const char* name) {
 }  // namespace
 
 // Exact colours where the terminal says it takes them: COLORTERM, which
-// terminals with 24-bit colour set, or an entry with direct colour.
+// terminals with 24-bit colour set, or an entry with direct colour. An
+// 8-colour entry in xterm gets the bright colours all the same.
 ColourDepth terminalColourDepth() {
     const char* colourTerm = std::getenv("COLORTERM");
     if (colourTerm &&
@@ -31,7 +32,10 @@ ColourDepth terminalColourDepth() {
         return ColourDepth::direct;
     if (tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetnum("colors") >= 0x1000000)
         return ColourDepth::direct;
-    return COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+    if (COLORS >= 16) return ColourDepth::sixteen;
+    // xterm says so in its environment; over ssh only its answer tells.
+    const char* xtermVersion = std::getenv("XTERM_VERSION");
+    return xtermVersion && *xtermVersion ? ColourDepth::sixteenBySgr : ColourDepth::eight;
 }
 
 bool terminalHidesCursor() {
@@ -81,14 +85,11 @@ void CellWriter::moveTo(int y, int x) {
 }
 
 // A blank shows nothing but its background, so it keeps whatever
-// foreground, bold and blink are in force.
+// foreground is in force. Bold and blink are always set exactly: some
+// terminals show a blinking blank as a bar of its own colour.
 void CellWriter::usePen(const CellColours& wanted, bool blank) {
     CellColours colours = wanted;
-    if (blank && penKnown_) {
-        colours.foreground = pen_.foreground;
-        colours.bold = pen_.bold;
-        colours.blink = pen_.blink;
-    }
+    if (blank && penKnown_) colours.foreground = pen_.foreground;
     if (!penKnown_ || (pen_.bold && !colours.bold) || (pen_.blink && !colours.blink)) {
         lineDrawing(false);  // some terminals' sgr0 also leaves the line-drawing set
         capability(sgr0_);
@@ -103,12 +104,15 @@ void CellWriter::usePen(const CellColours& wanted, bool blank) {
 }
 
 // Exact colours go out as ISO 8613-6 RGB, as every direct-colour terminal
-// takes them; numbered ones through the entry's own strings.
+// takes them; the bright ones beyond an 8-colour entry as SGR 90-97 and
+// 100-107; numbered ones through the entry's own strings.
 void CellWriter::colour(bool foreground, int value) {
     if (depth_ == ColourDepth::direct) {
         out_ += foreground ? "\x1b[38;2;" : "\x1b[48;2;";
         out_ += std::to_string((value >> 16) & 255) + ';' + std::to_string((value >> 8) & 255) +
                 ';' + std::to_string(value & 255) + 'm';
+    } else if (depth_ == ColourDepth::sixteenBySgr && value >= 8) {
+        out_ += "\x1b[" + std::to_string((foreground ? 90 : 100) + value - 8) + 'm';
     } else {
         capability(tiparm(foreground ? setaf_ : setab_, value));
     }

@@ -53,6 +53,16 @@ std::vector<KeyString> entryKeyStrings() {
     for (const auto& k : gameKeys)
         if (std::string bytes = capability(k.name); !bytes.empty())
             strings.push_back({bytes, k.key});
+    // F1-F12 as the entry names them, unless the string is already one of
+    // the keys above. Entries disagree on what kf13 and above are (xterm's
+    // Shift+F1, the console's Shift+F3), so those are left to the built-in
+    // table.
+    for (int n = 1; n <= 12; ++n) {
+        std::string bytes = capability(("kf" + std::to_string(n)).c_str());
+        bool taken = false;
+        for (const auto& s : strings) taken = taken || s.bytes == bytes;
+        if (!bytes.empty() && !taken) strings.push_back({bytes, functionKey(n, {})});
+    }
     for (const auto& k : keypad)
         if (std::string bytes = capability(k.name); !bytes.empty() && builtInKeys(bytes).empty())
             strings.push_back({bytes, k.key});

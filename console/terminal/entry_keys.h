@@ -8,8 +8,8 @@
 
 namespace crawlie {
 
-// Read from the entry curses has loaded. The cursor keys, Ins, Del and
-// Enter come before the built-in table; the keypad's strings only fill in
+// Read from the entry curses has loaded. The cursor keys, Ins, Del, Enter
+// and F1-F12 come before the built-in table; the keypad's strings only fill in
 // sequences the built-in table has no key for.
 std::vector<KeyString> entryKeyStrings();
 

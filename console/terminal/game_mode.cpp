@@ -19,19 +19,26 @@
 #include <exception>
 #include <string>
 
+#include "console/terminal/bounded_write.h"
 #include "console/terminal/signal_pipe.h"
 
 namespace crawlie::game_mode {
 namespace {
 
+// After a signal that ends the game, the terminal gets this long to take
+// back its own settings; then the game ends, restored or not.
+constexpr std::int64_t kRestoreTime = 1000000;
+
 bool inGameMode = false;
 bool suspended = false;
 termios savedTermios{};
 int savedStderr = -1;
+int ownTerminal = -1;  // the terminal opened afresh, never blocking: for the last words
 SCREEN* screen = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 std::string terminalType;  // TERM, or the family's entry that stands in for it
 bool glyphsInUtf8 = true;
+bool localeSilent = false;  // the locale said nothing of a character set
 struct {
     bool wanted = false;
     int height = 0, width = 0, grownHeight = 0, grownWidth = 0;
@@ -59,13 +66,34 @@ bool hasCapability(const char* name) {
     return value != nullptr && value != reinterpret_cast<char*>(-1) && *value;
 }
 
-// The size the terminal had before it was asked to grow, if it grew and
-// nobody has changed it since.
-void giveSizeBack() {
+std::string capabilityText(const char* name) {
+    char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1) ? value : "";
+}
+
+// The request for the size the terminal had before it was asked to grow,
+// if it grew and nobody has changed it since; "" for none.
+std::string sizeBack() {
     winsize size{};
-    if (!oldSize.wanted || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
-    if (size.ws_row != oldSize.grownHeight || size.ws_col != oldSize.grownWidth) return;
-    std::printf("\x1b[8;%d;%dt", oldSize.height, oldSize.width);
+    int terminal = ownTerminal >= 0 ? ownTerminal : STDOUT_FILENO;
+    if (!oldSize.wanted || ioctl(terminal, TIOCGWINSZ, &size) != 0) return "";
+    if (size.ws_row != oldSize.grownHeight || size.ws_col != oldSize.grownWidth) return "";
+    return "\x1b[8;" + std::to_string(oldSize.height) + ";" + std::to_string(oldSize.width) + "t";
+}
+
+void giveSizeBack() { std::fputs(sizeBack().c_str(), stdout); }
+
+// Once a signal that ends the game has silenced its output (curses wrote
+// its farewell to /dev/null), the same farewell straight to the terminal:
+// the game's colours and line drawing off, the keypad in its normal mode,
+// the player's screen and cursor back, and the old size.
+void sayFarewellBefore(std::int64_t deadline) {
+    std::string farewell = capabilityText("sgr0") + capabilityText("rmacs") +
+                           capabilityText("rmkx") + capabilityText("cnorm") +
+                           capabilityText("rmcup") + capabilityText("cnorm");
+    if (!hasCapability("smcup")) farewell += capabilityText("clear");
+    farewell += sizeBack();
+    writeBefore(ownTerminal, farewell, deadline);
 }
 
 // Back to the player's terminal: curses out of the way, then the settings
@@ -98,7 +126,8 @@ bool saysNothing(const char* name) {
 
 // The glyphs go out as UTF-8 where the locale says so or says nothing
 // (plain C: containers and bare ssh sessions, whose terminals nearly all
-// show UTF-8). A locale that names another character set gets ASCII.
+// show UTF-8; the game then asks the terminal). A locale that names
+// another character set gets ASCII.
 void chooseGlyphs() {
     // The locale asked for, in the order the C library takes the variables.
     const char* wanted = nullptr;
@@ -118,6 +147,7 @@ void chooseGlyphs() {
         for (auto& c : charset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         glyphsInUtf8 =
             charset.empty() || charset.rfind("utf-8", 0) == 0 || charset.rfind("utf8", 0) == 0;
+        localeSilent = charset.empty();
     }
     if (glyphsInUtf8 && std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -188,6 +218,8 @@ std::string unusableReason() {
 
 bool utf8() { return glyphsInUtf8; }
 
+bool localeSaysNothing() { return localeSilent; }
+
 void restoreSizeOnLeave(int height, int width, int grownHeight, int grownWidth) {
     oldSize = {true, height, width, grownHeight, grownWidth};
 }
@@ -210,6 +242,11 @@ bool enter(std::string& whyNot) {
         return false;
     }
     set_term(screen);
+    // Everything the game draws (its own cells and curses' output) goes out
+    // on standard output, which a signal that ends the game silences, once
+    // there is another way to the terminal for the farewell.
+    ownTerminal = openWithoutBlocking(STDOUT_FILENO);
+    if (ownTerminal >= 0) signals::silenceOnEnding(STDOUT_FILENO);
     installSafetyNet();
     inGameMode = true;
     start_color();
@@ -230,7 +267,9 @@ void leave() {
         giveBack();
         giveSizeBack();
         std::fflush(stdout);
+        if (std::int64_t since = signals::endingSince()) sayFarewellBefore(since + kRestoreTime);
     }
+    signals::silenceOnEnding(-1);
     if (screen) {
         delscreen(screen);
         screen = nullptr;
@@ -239,6 +278,22 @@ void leave() {
         close(savedStderr);
         savedStderr = -1;
     }
+    if (ownTerminal >= 0) {
+        close(ownTerminal);
+        ownTerminal = -1;
+    }
+}
+
+void tellPlayer(const std::string& line) {
+    std::string text = line + "\n";
+    std::int64_t since = signals::endingSince();
+    int terminal = since ? openWithoutBlocking(STDERR_FILENO) : -1;
+    if (terminal < 0) {
+        std::fputs(text.c_str(), stderr);
+        return;
+    }
+    writeBefore(terminal, text, since + kRestoreTime);
+    close(terminal);
 }
 
 void suspend() {

@@ -17,6 +17,10 @@ std::string unusableReason();
 // character set, where they are ASCII and the terminal's line drawing.
 bool utf8();
 
+// Whether that was a guess, the locale saying nothing of a character set
+// (C, POSIX, unset): the terminal is then asked.
+bool localeSaysNothing();
+
 // The terminal was asked to grow from `height` x `width` (in rows and
 // columns) to the size given; if it still has that size on the way out,
 // it is asked back to the old one.
@@ -27,7 +31,14 @@ bool enter(std::string& whyNot);
 
 // Gives the terminal back as it was; harmless when not in game mode. Also
 // run at exit and from std::terminate, so a crash leaves a usable terminal.
+// After a signal that ends the game the terminal has a second from the
+// signal to take its settings back; one that reads nothing is left as it is.
 void leave();
+
+// One line on standard error once the terminal is given back. After a
+// signal that ends the game, a terminal that reads nothing does not hold
+// the game: the line is dropped once the second is up.
+void tellPlayer(const std::string& line);
 
 // Ctrl+Z: gives the terminal back, stops, and re-enters game mode once the
 // game is continued. The caller redraws everything.

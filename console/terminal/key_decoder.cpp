@@ -1,6 +1,6 @@
 // The keyboard's byte sequences: ECMA-48 control sequences (ESC [ ...),
-// the keypad's ESC O forms, rxvt's and st's own forms, Alt as an ESC
-// before a key, and plain characters.
+// the keypad's and function keys' ESC O forms, rxvt's, st's and the Linux
+// console's own forms, Alt as an ESC before a key, and plain characters.
 #include "console/terminal/key_decoder.h"
 
 #include <optional>
@@ -74,15 +74,50 @@ int tildeScan(int n) {
     }
 }
 
-// A grey key with an xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4,
-// Meta 8). Alt or Meta give the PC's Alt code; Shift and Ctrl its Ctrl
-// code, for the PC has no codes of its own for Shift with these keys.
+// An xterm modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8 (Meta is
+// Alt to the game).
+Held heldOf(int modifier) {
+    int bits = modifier > 1 ? modifier - 1 : 0;
+    return Held{.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & (2 | 8)) != 0};
+}
+
+// A grey key with an xterm modifier parameter, as the PC gives it: Shift
+// alone leaves it the plain key.
 std::string modifiedKey(int plain, int modifier) {
     if (plain == 0) return "";
-    int bits = modifier - 1;
-    if (bits <= 0) return extendedKey(plain);
-    if (bits & (2 | 8)) return extendedKey(plain + scan::kAltGreyKey);
-    return extendedKey(ctrlScan(plain));
+    return greyKey(plain, heldOf(modifier));
+}
+
+// ESC [ n ~ forms of the function keys: F1-F5 are 11-15 (rxvt; xterm's F5
+// is 15), F6-F10 17-21, F11 and F12 23 and 24. What xterm calls F13-F20
+// (25, 26, 28, 29, 31-34) is what rxvt and the Linux console send for
+// Shift+F3-F10; their Shift+F1 and F2 are F11 and F12 again.
+struct FunctionKey {
+    int n = 0;
+    bool shifted = false;
+};
+FunctionKey tildeFunctionKey(int n) {
+    static constexpr int kFirst[] = {11, 17, 23, 25, 28, 31};
+    static constexpr int kLast[] = {15, 21, 24, 26, 29, 34};
+    static constexpr int kFKey[] = {1, 6, 11, 3, 5, 7};
+    for (int group = 0; group < 6; ++group)
+        if (n >= kFirst[group] && n <= kLast[group])
+            return {kFKey[group] + n - kFirst[group], group >= 3};
+    return {};
+}
+
+// Any ESC [ n ~ key (the editing block or a function key) with modifiers.
+std::string tildeKey(int n, Held held) {
+    if (int grey = tildeScan(n)) return greyKey(grey, held);
+    FunctionKey f = tildeFunctionKey(n);
+    if (f.n == 0) return "";
+    held.shift = held.shift || f.shifted;
+    return functionKey(f.n, held);
+}
+
+// F1-F4 by their final letter, in ESC O P and ESC [ 1 ; 2 P alike.
+int letterFunctionKey(unsigned char final) {
+    return final >= 'P' && final <= 'S' ? final - 'P' + 1 : 0;
 }
 
 // The keypad in application mode, Num Lock on: ESC O p is 0 and so on.
@@ -161,8 +196,8 @@ void KeyDecoder::feed(std::string_view read, std::vector<std::string>& keys) {
                     ground(b, keys);
                 }
                 break;
-            case State::console:
-                finish("", keys);
+            case State::console:  // ESC [ [ A-E: F1-F5
+                finish(b >= 'A' && b <= 'E' ? functionKey(b - 'A' + 1, {}) : "", keys);
                 break;
         }
     }
@@ -192,15 +227,19 @@ void KeyDecoder::ground(unsigned char b, std::vector<std::string>& keys) {
         state_ = State::escape;
         alt_ = escAlone_ = false;
         sequence_ = "\x1b";
-    } else if (b == '\r' || b == '\n') {
+    } else if (b == '\r') {
         keys.push_back("\r");
+    } else if (b == '\n') {
+        keys.push_back("\n");  // Ctrl+J (and Ctrl+Enter where a terminal tells it apart)
+    } else if (b == 0) {
+        keys.push_back(" ");  // Ctrl+Space (also Ctrl+2 and Ctrl+@, which nobody plays with)
     } else if (b == 0x7f || b == 0x08) {
         keys.push_back("\b");
     } else if (b >= 0x01 && b < 0x80) {
         // Printable characters, Tab and the Ctrl+letter codes as themselves.
         keys.push_back(std::string(1, static_cast<char>(b)));
     }
-    // Code 0 and every byte of a non-ASCII (UTF-8) character: no key.
+    // Every byte of a non-ASCII (UTF-8) character: no key.
 }
 
 void KeyDecoder::escape(unsigned char b, std::vector<std::string>& keys) {
@@ -252,13 +291,14 @@ std::string KeyDecoder::csiKey(unsigned char final) const {
     bool bare = params_.empty();
     switch (final) {
         case '~':
-            return modifiedKey(tildeScan(first), modifier);
+            return tildeKey(first, heldOf(modifier));
         case '$':  // rxvt: Shift, Ctrl, Ctrl+Shift in place of the ~
-            return n->size() == 1 ? modifiedKey(tildeScan(first), 2) : "";
+            return n->size() == 1 ? tildeKey(first, Held{.shift = true}) : "";
         case '^':
-            return n->size() == 1 && !bare ? modifiedKey(tildeScan(first), 5) : "";
+            return n->size() == 1 && !bare ? tildeKey(first, Held{.ctrl = true}) : "";
         case '@':
-            return n->size() == 1 && !bare ? modifiedKey(tildeScan(first), 6) : "";
+            return n->size() == 1 && !bare ? tildeKey(first, Held{.shift = true, .ctrl = true})
+                                           : "";
         case 'a':
         case 'b':
         case 'c':
@@ -268,7 +308,8 @@ std::string KeyDecoder::csiKey(unsigned char final) const {
         case 'l':
             return params_ == "4" ? modifiedKey(scan::kInsert, final == 'h' ? 1 : 2) : "";
         case 'P':  // st: Delete, Ctrl+Insert, Ctrl+Delete, Shift+Delete
-            return bare ? extendedKey(scan::kDelete) : "";
+            if (bare) return extendedKey(scan::kDelete);
+            break;  // xterm's modified F1, below
         case 'L':
             return bare ? modifiedKey(scan::kInsert, 5) : "";
         case 'M':
@@ -278,7 +319,10 @@ std::string KeyDecoder::csiKey(unsigned char final) const {
         default:
             break;
     }
-    // ESC [ A, or with a modifier ESC [ 1 ; 5 A.
+    // ESC [ A, or with a modifier ESC [ 1 ; 5 A; xterm's F1-F4 with a
+    // modifier, ESC [ 1 ; 2 P (bare, ESC [ P is st's Delete, above).
+    if (int f = letterFunctionKey(final))
+        return first == 1 && n->size() == 2 ? functionKey(f, heldOf(modifier)) : "";
     if (bare || (first == 1 && n->size() == 2)) return modifiedKey(letterScan(final), modifier);
     return "";
 }
@@ -290,6 +334,7 @@ std::string KeyDecoder::ss3Key(unsigned char final) const {
     if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
         return params_.empty() ? modifiedKey(letterScan(final - 'a' + 'A'), 5) : "";
     if (int code = letterScan(final)) return modifiedKey(code, modifier);
+    if (int f = letterFunctionKey(final)) return functionKey(f, heldOf(modifier));
     return applicationKeypadKey(final);
 }
 

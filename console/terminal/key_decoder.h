@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends for the keyboard into the game's key
-// texts: one character, or code 0 and a scan code for the arrows, Ins, Del
-// and the keypad. Sequences the game has no key for are swallowed whole.
+// texts: one character, or code 0 and a scan code for the arrows, Ins, Del,
+// the keypad and the function keys, with Shift, Ctrl or Alt as the PC gives
+// them. Sequences the game has no key for are swallowed whole.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,10 @@
-// Signal handlers that only set flags and write a byte to a self-pipe.
+// Signal handlers that only set flags, write a byte to a self-pipe and, for
+// the signals that end the game, point its output at /dev/null.
 #include "console/terminal/signal_pipe.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,17 +13,35 @@
 namespace crawlie::signals {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
 
 std::atomic<bool> noted[kCount];
 std::atomic<bool> anyNoted{false};
 int pipeFds[2] = {-1, -1};
+int nullFd = -1;
+std::atomic<int> silenced{-1};
+std::atomic<std::int64_t> endingAt{0};
 struct sigaction previous[kCount];
 bool installed = false;
 
+bool endsTheGame(int sig) {
+    return sig == SIGINT || sig == SIGHUP || sig == SIGTERM || sig == SIGQUIT;
+}
+
 void onSignal(int sig) {
     int saved = errno;
+    if (endsTheGame(sig)) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::int64_t micros = std::int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+        std::int64_t none = 0;
+        endingAt.compare_exchange_strong(none, micros > 0 ? micros : 1);
+        // A write blocked on the terminal is restarted after this handler,
+        // and the restarted one finds /dev/null in its place.
+        int fd = silenced.load();
+        if (fd >= 0 && nullFd >= 0) dup2(nullFd, fd);
+    }
     for (int i = 0; i < kCount; ++i)
         if (kSignals[i] == sig) noted[i].store(true);
     anyNoted.store(true);
@@ -43,6 +63,8 @@ void handle(int index) {
 bool install() {
     if (installed) return true;
     if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    nullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    endingAt.store(0);
     for (int i = 0; i < kCount; ++i) {
         noted[i].store(false);
         sigaction(kSignals[i], nullptr, &previous[i]);
@@ -55,25 +77,38 @@ bool install() {
 void uninstall() {
     if (!installed) return;
     for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+    silenced.store(-1);
     close(pipeFds[0]);
     close(pipeFds[1]);
     pipeFds[0] = pipeFds[1] = -1;
+    if (nullFd >= 0) close(nullFd);
+    nullFd = -1;
     installed = false;
 }
 
 int wakeFd() { return pipeFds[0]; }
 
 Pending take() {
-    Pending p;
-    if (!anyNoted.exchange(false)) return p;
+    // The pipe is emptied first: a byte written after this stays for the
+    // next call, whose flags it belongs to, and a wait never finds the
+    // pipe readable with nothing to take.
     char sink[64];
     while (read(pipeFds[0], sink, sizeof sink) > 0) {
     }
-    bool* fields[kCount] = {&p.interrupted, &p.hungUp,    &p.terminated,
+    Pending p;
+    if (!anyNoted.exchange(false)) return p;
+    bool* fields[kCount] = {&p.interrupted, &p.hungUp,    &p.terminated, &p.quit,
                             &p.stopped,     &p.continued, &p.resized};
     for (int i = 0; i < kCount; ++i) *fields[i] = noted[i].exchange(false);
     return p;
 }
+
+void silenceOnEnding(int fd) {
+    silenced.store(fd);
+    if (fd >= 0 && endingAt.load() != 0 && nullFd >= 0) dup2(nullFd, fd);
+}
+
+std::int64_t endingSince() { return endingAt.load(); }
 
 void stopNow() {
     signal(SIGTSTP, SIG_DFL);

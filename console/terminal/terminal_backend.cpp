@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "console/blink.h"
 #include "console/cp437.h"
 #include "console/terminal/cell_style.h"
 #include "console/terminal/entry_keys.h"
@@ -35,6 +37,13 @@ bool looksTheSame(Cell a, Cell b) {
     return blank(a) && blank(b) && ((a.attribute >> 4) & 7) == ((b.attribute >> 4) & 7);
 }
 
+// How long the game waits for the terminal to answer its questions before
+// it plays with what the environment says: a terminal nearby answers in a
+// millisecond or two, and answers that come later are still taken.
+constexpr Micros kAnswerPatience = 100000;
+// Answers are looked for among the keys this long after the questions.
+constexpr Micros kLateAnswers = 3000000;
+
 // The one colour pair curses draws with (its clears and the size notice):
 // grey on an explicit black, so a light-themed terminal still shows black.
 constexpr short kNoticePair = 1;
@@ -51,10 +60,20 @@ TerminalBackend::TerminalBackend(ToneOutput* speaker)
       decoder_(entryKeyStrings()),
       writer_(terminalColourDepth(), game_mode::utf8()),
       depth_(terminalColourDepth()),
+      utf8_(game_mode::utf8()),
       cursorHides_(terminalHidesCursor()) {
     refresh();  // curses takes the terminal over (its own screen, cleared)
     init_pair(kNoticePair, COLOR_WHITE, COLOR_BLACK);
     bkgdset(' ' | COLOR_PAIR(kNoticePair));
+    // Asked on the game's own screen, which the first drawing covers.
+    Questions asked{game_mode::localeSaysNothing() && utf8_, depth_ == ColourDepth::eight};
+    if (asked.any()) {
+        answers_ = TerminalAnswers(asked);
+        askTerminal(answers_, kAnswerPatience, typedEarly_);
+        adoptAnswers();
+        answersDue_ = now() + kLateAnswers;
+    }
+    blinkEpoch_ = now();
     fitToTerminal();
     if (tooSmall_) askToGrow();
 }
@@ -90,6 +109,7 @@ void TerminalBackend::handleSignals() {
         p.interrupted |= meanwhile.interrupted;
         p.hungUp |= meanwhile.hungUp;
         p.terminated |= meanwhile.terminated;
+        p.quit |= meanwhile.quit;
         drawn_ = false;
         p.resized = true;  // the window may have changed while stopped
     } else if (p.continued) {
@@ -100,13 +120,15 @@ void TerminalBackend::handleSignals() {
     if (p.interrupted) interrupt(Interruption::breakKey);
     if (p.hungUp) interrupt(Interruption::hangup);
     if (p.terminated) interrupt(Interruption::terminate);
+    if (p.quit) interrupt(Interruption::quit);
     if (p.resized) fitToTerminal();
 }
 
 // Every byte waiting now, as one read; with nothing new, the time since
 // the last read, which gives out an Esc that has waited long enough.
 void TerminalBackend::readKeys() {
-    std::string bytes;
+    std::string bytes = std::move(typedEarly_);
+    typedEarly_.clear();
     for (;;) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
         if (poll(&in, 1, 0) <= 0 || in.revents == 0) break;
@@ -120,6 +142,12 @@ void TerminalBackend::readKeys() {
             interrupt(Interruption::hangup);  // the terminal is gone
             break;
         }
+    }
+    if (answers_.waiting() && now() > answersDue_) answers_.giveUp();
+    if (answers_.waiting() && !bytes.empty()) {
+        // An answer later than the game waited for: still taken, not a key.
+        bytes = answers_.take(bytes, false);
+        if (adoptAnswers() && drawn_ && !tooSmall_) redrawAll();
     }
     std::vector<std::string> got;
     if (!bytes.empty()) {
@@ -160,12 +188,15 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
         handleSignals();
         if (interruption_ != Interruption::none) return;
         readKeys();
+        blinkIfDue();
         if (!tooSmall_) {
             if (untilKey && !keys_.empty()) return;
             if (deadline && now() >= *deadline) return;
         }
         std::optional<Micros> wake;
         if (deadline && !tooSmall_) wake = *deadline;
+        if (std::optional<Micros> edge = nextBlinkAt())
+            wake = wake ? std::min(*wake, *edge) : *edge;
         if (decoder_.waitingForMore()) {
             Micros escapeDue = lastRead_ + KeyDecoder::kEscapeWait;
             wake = wake ? std::min(*wake, escapeDue) : escapeDue;
@@ -203,6 +234,7 @@ void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
     handleSignals();
     if (blanked) return;
     wanted_ = screen;
+    blinking_ = anyBlinkingCell(wanted_);
     if (tooSmall_) return;
     if (!drawn_) {
         redrawAll();
@@ -211,15 +243,61 @@ void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
     drawChanges();
 }
 
-// Only the cells that look different from what the terminal shows now.
+// Only the cells that look different from what the terminal shows now,
+// the blinking ones in the blink's phase of this moment.
 void TerminalBackend::drawChanges() {
+    takeBlinkPhase();
     for (int row = 1; row <= kRows; ++row)
-        for (int column = 1; column <= kColumns; ++column)
-            if (!looksTheSame(wanted_.at(row, column), onTerminal_.at(row, column)))
-                drawCell(row, column, wanted_.at(row, column));
-    onTerminal_ = wanted_;
+        for (int column = 1; column <= kColumns; ++column) {
+            Cell want = seen(wanted_.at(row, column));
+            if (!looksTheSame(want, onTerminal_.at(row, column))) drawCell(row, column, want);
+            onTerminal_.at(row, column) = want;
+        }
     parkCursor();
     if (!writer_.flush()) interrupt(Interruption::hangup);
+}
+
+// The terminal draws the blink itself, as the window does, rather than
+// leave it to SGR 5, which many terminals do not show: a blinking cell is
+// its glyph for one half of the blink and a blank on its background for
+// the other.
+Cell TerminalBackend::seen(Cell cell) const {
+    if (!(cell.attribute & 128)) return cell;
+    cell.attribute &= 127;
+    if (!phaseOnTerminal_) cell.glyph = 32;
+    return cell;
+}
+
+// Takes the phase of this moment for the cells drawn next.
+void TerminalBackend::takeBlinkPhase() {
+    phaseOnTerminal_ = blinkShowsForegroundAt(now() - blinkEpoch_);
+}
+
+void TerminalBackend::blinkIfDue() {
+    if (!blinking_ || !drawn_ || tooSmall_) return;
+    if (blinkShowsForegroundAt(now() - blinkEpoch_) != phaseOnTerminal_) drawChanges();
+}
+
+// The next blink edge while a blinking cell is on the terminal; nothing
+// wakes a screen that holds still.
+std::optional<Micros> TerminalBackend::nextBlinkAt() {
+    if (!blinking_ || !drawn_ || tooSmall_) return std::nullopt;
+    return blinkEpoch_ + nextBlinkEdge(now() - blinkEpoch_);
+}
+
+// What the terminal's answers change: UTF-8 or not, and the bright colours
+// as SGR 90-97 where an 8-colour entry would make them bold. True if the
+// cells must be drawn again.
+bool TerminalBackend::adoptAnswers() {
+    bool utf8 = answers_.utf8().value_or(utf8_);
+    ColourDepth depth = depth_ == ColourDepth::eight && answers_.xterm().value_or(false)
+                            ? ColourDepth::sixteenBySgr
+                            : depth_;
+    if (utf8 == utf8_ && depth == depth_) return false;
+    utf8_ = utf8;
+    depth_ = depth;
+    writer_ = CellWriter(depth_, utf8_);
+    return true;
 }
 
 // Where the cursor cannot be hidden it waits in column 40, which the game
@@ -261,10 +339,12 @@ void TerminalBackend::redrawAll() {
             bool scrolls = writer_.lastCellScrolls() && y == lines_ - 1 && x == columns_ - 1;
             if (margin && !scrolls) writer_.put(y, x, black, true, U' ');
         }
+    takeBlinkPhase();
     for (int row = 1; row <= kRows; ++row)
-        for (int column = 1; column <= kColumns; ++column)
-            drawCell(row, column, wanted_.at(row, column));
-    onTerminal_ = wanted_;
+        for (int column = 1; column <= kColumns; ++column) {
+            onTerminal_.at(row, column) = seen(wanted_.at(row, column));
+            drawCell(row, column, onTerminal_.at(row, column));
+        }
     drawn_ = true;
     parkCursor();
     if (!writer_.flush()) interrupt(Interruption::hangup);
@@ -299,8 +379,12 @@ std::string TerminalBackend::sizeNotice() const {
 // Short only of rows (80 x 24 is most terminals' first size) or only of
 // columns: the terminal is asked once to grow, which many do and the rest
 // ignore. The old size comes back on the way out if it grew.
+//
+// Konsole is not asked: it reports the size asked for while its window still
+// shows the old one, and the top row would be out of sight. It gets the notice.
 void TerminalBackend::askToGrow() {
     if (askedToGrow_ || (lines_ < kRows && columns_ < kColumns)) return;
+    if (std::getenv("KONSOLE_VERSION") != nullptr) return;
     askedToGrow_ = true;
     int rows = std::max(lines_, kRows), columns = std::max(columns_, kColumns);
     std::string ask = "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";

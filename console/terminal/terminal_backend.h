@@ -1,7 +1,8 @@
 // The console back end of a real terminal: the screen drawn through curses
-// (only the cells that changed), keys read straight from the terminal's
-// bytes, waits that sleep on the monotonic clock and wake for keys and
-// signals, and the game held while the window is too small for it.
+// (only the cells that changed, the blinking ones at each blink edge), keys
+// read straight from the terminal's bytes, waits that sleep on the
+// monotonic clock and wake for keys, signals and blink edges, and the game
+// held while the window is too small for it.
 #pragma once
 
 #include <deque>
@@ -11,6 +12,7 @@
 #include "console/backend.h"
 #include "console/terminal/cell_writer.h"
 #include "console/terminal/key_decoder.h"
+#include "console/terminal/terminal_answers.h"
 #include "console/tone_output.h"
 
 namespace crawlie {
@@ -47,6 +49,11 @@ class TerminalBackend final : public ConsoleBackend {
     void redrawAll();
     void drawChanges();
     void drawCell(int row, int column, Cell cell);
+    Cell seen(Cell cell) const;
+    void takeBlinkPhase();
+    void blinkIfDue();
+    std::optional<Micros> nextBlinkAt();
+    bool adoptAnswers();
     void drawTooSmall();
     std::string sizeNotice() const;
     void askToGrow();
@@ -60,14 +67,22 @@ class TerminalBackend final : public ConsoleBackend {
     std::deque<std::string> keys_;
     Interruption interruption_ = Interruption::none;
 
+    TerminalAnswers answers_;  // what the terminal said of itself, or is yet to say
+    std::string typedEarly_;   // keys typed while the game waited for its answers
+    Micros answersDue_ = 0;    // late answers are taken until then
+
     ScreenGrid wanted_;      // the last screen the game showed
-    ScreenGrid onTerminal_;  // what the terminal shows now, when drawn
+    ScreenGrid onTerminal_;  // what the terminal shows now, when drawn (no blink bits)
+    bool blinking_ = false;  // a cell of the wanted screen blinks
+    Micros blinkEpoch_ = 0;  // the blinking runs from here, as in the window
+    bool phaseOnTerminal_ = true;  // the blinking cells show their foreground
     bool drawn_ = false;
     bool tooSmall_ = false;
     int lines_ = 0, columns_ = 0;  // the terminal's size
     int top_ = 0, left_ = 0;       // where screen row 1, column 1 lands
     int cellWidth_ = 1;            // terminal columns per screen cell
     ColourDepth depth_;
+    bool utf8_;
     bool cursorHides_;  // else it is parked in the blank column 40
     bool askedToGrow_ = false;
 };

@@ -43,14 +43,14 @@ int runInTerminal(ToneOutput* speaker, const std::function<void(ConsoleBackend&)
         status = 1;
         notice = "crawlie: " + left.notice;
     } catch (...) {
-        Ending ending = endingOfCaught();
+        Ending ending = endingOfCaught("crawlie");
         status = ending.status;
         notice = ending.notice;
     }
 
     game_mode::leave();
+    if (!notice.empty()) game_mode::tellPlayer(notice);
     signals::uninstall();
-    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     return status;
 }
 

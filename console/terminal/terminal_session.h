@@ -10,9 +10,10 @@
 
 namespace crawlie {
 
-// 0 when `play` returns; 130 after Ctrl+C (with a "Break" notice), 129 when
-// the terminal hung up, 143 when told to terminate; 1, with one line on
-// stderr, when the terminal cannot show the game or `play` fails.
+// 0 when `play` returns; 130 after Ctrl+C (with a "Break" notice), 131
+// after Ctrl+\, 129 when the terminal hung up, 143 when told to terminate;
+// 1, with one line on stderr, when the terminal cannot show the game or
+// `play` fails.
 int runInTerminal(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>& play);
 
 }  // namespace crawlie

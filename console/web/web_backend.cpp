@@ -24,6 +24,9 @@ EM_ASYNC_JS(void, pageAwaitKey, (), {
 EM_JS(int, pageTakeKey, (), {
     return Module.page.takeKey();
 });
+EM_JS(int, pageBreakPressed, (), {
+    return Module.page.breakPressed() ? 1 : 0;
+});
 EM_JS(void, pageScreenChanged, (), {
     Module.page.screenChanged();
 });
@@ -71,6 +74,10 @@ std::optional<std::string> WebBackend::nextKey() {
     if (key < 0) return std::nullopt;
     if (key >= 256) return std::string{'\0', static_cast<char>(key - 256)};
     return std::string(1, static_cast<char>(key));
+}
+
+Interruption WebBackend::interruption() {
+    return pageBreakPressed() ? Interruption::breakKey : Interruption::none;
 }
 
 void WebBackend::show(const ScreenGrid& screen, bool blanked) {

@@ -31,7 +31,8 @@ class WebBackend final : public ConsoleBackend {
     void startTone(int hertz, Micros start, Micros length) override;
     // The page's audio needs no warning.
     void tonesFrom(Micros) override {}
-    Interruption interruption() override { return Interruption::none; }
+    // Ctrl+Break on the page.
+    Interruption interruption() override;
 
     // For the page: draws the picture as it stands now into RGBA bytes and
     // gives how long until the next blink edge changes it (-1: never).

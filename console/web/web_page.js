@@ -15,6 +15,7 @@
     const mostWaiting = 64;
     const waiting = [];
     let keyArrived = null;  // resolves the game's wait for a key
+    let breakPressed = false;  // Ctrl+Break: the game ends at its next step
     let ended = false;
     let running = false;  // the program is loaded and has started
 
@@ -119,10 +120,16 @@
     function onKeyDown(event) {
         if (ended) return;
         const text = crawlieKeys.keyText(event);
-        if (text === null) return;
-        event.preventDefault();  // arrows and SPACE must not scroll the page
-        wakeAudio();
-        if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
+        if (crawlieKeys.isBreak(event)) {
+            event.preventDefault();
+            breakPressed = true;
+        } else if (text === null) {
+            return;
+        } else {
+            event.preventDefault();  // arrows and SPACE must not scroll the page
+            wakeAudio();
+            if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
+        }
         if (keyArrived) {
             const resolve = keyArrived;
             keyArrived = null;
@@ -153,6 +160,9 @@
         },
         takeKey() {
             return waiting.length ? waiting.shift() : -1;
+        },
+        breakPressed() {
+            return breakPressed;
         },
         screenChanged() {
             requestFrame();

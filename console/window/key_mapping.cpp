@@ -1,4 +1,5 @@
-// Key presses and typed text as the game's key texts.
+// Key presses and typed text as the game's key texts, with Shift, Ctrl and
+// Alt as the PC gives them.
 #include "console/window/key_mapping.h"
 
 #include "console/key_texts.h"
@@ -87,6 +88,19 @@ bool isKeypadDigitOrPoint(SDL_Keycode key) {
     return (key >= SDLK_KP_1 && key <= SDLK_KP_0) || key == SDLK_KP_PERIOD;
 }
 
+// The character on a keypad key with Num Lock on.
+std::string keypadCharacter(SDL_Keycode key) {
+    if (key == SDLK_KP_PERIOD) return ".";
+    if (key == SDLK_KP_0) return "0";
+    return std::string(1, static_cast<char>('1' + (key - SDLK_KP_1)));
+}
+
+// F1-F12 as 1-12; 0 for other keys.
+int functionKeyOf(SDL_Keycode key) {
+    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<int>(key - SDLK_F1) + 1;
+    return 0;
+}
+
 }  // namespace
 
 KeyAction KeyMapping::take(const SDL_Event& event) {
@@ -114,6 +128,7 @@ KeyAction KeyMapping::take(const SDL_Event& event) {
     // The right Alt is AltGr on many layouts: it types characters.
     bool leftAlt = pressed.mod & KMOD_LALT;
     bool alt = pressed.mod & KMOD_ALT;
+    Held held{.shift = shift, .ctrl = ctrl, .alt = alt};
     textTaken_ = false;
 
     if (ctrl && (key == SDLK_c || key == SDLK_PAUSE))
@@ -121,39 +136,49 @@ KeyAction KeyMapping::take(const SDL_Event& event) {
     if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
         return event.key.repeat ? nothing() : KeyAction{KeyAction::Kind::toggleFullScreen, {}};
 
-    if (int grey = greyScan(key)) {
-        // The PC has codes of its own for Alt and for Ctrl with these keys,
-        // and gives Shift with them as Ctrl, as the terminal does.
-        if (alt) return keys(extendedKey(grey + scan::kAltGreyKey));
-        if (ctrl || shift) return keys(extendedKey(ctrlScan(grey)));
-        return keys(extendedKey(grey));
-    }
+    if (int f = functionKeyOf(key)) return keys(functionKey(f, held));
+    if (int grey = greyScan(key)) return keys(greyKey(grey, held));
     if (isKeypadDigitOrPoint(key)) {
-        // Shift turns Num Lock round for the keypad; with it on, the digit
-        // or "." arrives as text.
+        // Shift turns Num Lock round for the keypad, as on the PC. A digit
+        // or "." with Num Lock on arrives as text; with Shift and Num Lock
+        // off X sends no text (its key is KP_Up), so the press gives it.
+        // Ctrl gives the cursor block's Ctrl codes whatever Num Lock says.
         bool numLock = (pressed.mod & KMOD_NUM) != 0;
-        if (numLock != shift) return nothing();
+        textTaken_ = ctrl;
+        if (numLock && !shift && !ctrl) return nothing();
+        if (!numLock && shift && !ctrl && !alt) {
+            textTaken_ = true;
+            return keys(keypadCharacter(key));
+        }
         int code = keypadScan(key);
         if (code == 0) return nothing();
-        if (alt) return keys(extendedKey(code + scan::kAltGreyKey));
-        if (ctrl) return keys(extendedKey(ctrlScan(code)));
-        return keys(extendedKey(code));
+        return keys(greyKey(code, held));
     }
 
     std::string control = controlKey(key);
     if (leftAlt) {
         // Alt with a key: the PC's Alt code, if the key has one.
-        std::string held = control;
-        if (held.empty() && key >= 0x20 && key < 0x7F)
-            held = std::string(1, static_cast<char>(key));
-        if (held.empty()) return nothing();
+        std::string plain = control;
+        if (plain.empty() && key >= 0x20 && key < 0x7F)
+            plain = std::string(1, static_cast<char>(key));
+        if (plain.empty()) return nothing();
         textTaken_ = control.empty();
-        std::string code = withAlt(held);
+        std::string code = withAlt(plain);
+        return code.empty() ? nothing() : keys(code);
+    }
+    if (ctrl) {
+        // Ctrl with a key types the PC's control code, or nothing (Ctrl+0):
+        // never the text the key would type alone.
+        textTaken_ = true;
+        char named = key == SDLK_RETURN || key == SDLK_KP_ENTER ? '\r'
+                     : key == SDLK_BACKSPACE                    ? '\b'
+                     : key >= 0x20 && key < 0x7F                ? static_cast<char>(key)
+                                                                : '\0';
+        if (key == SDLK_ESCAPE || key == SDLK_TAB) return keys(control);
+        std::string code = named ? withCtrl(named) : "";
         return code.empty() ? nothing() : keys(code);
     }
     if (!control.empty()) return keys(control);
-    // Ctrl with a letter types its control code, as on the PC and the terminal.
-    if (ctrl && key >= SDLK_a && key <= SDLK_z) return keys(std::string(1, char(key - SDLK_a + 1)));
     return nothing();  // printable keys come as text; the rest are no key
 }
 

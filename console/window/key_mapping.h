@@ -1,8 +1,9 @@
 // What the window's keyboard events mean to the game: the same key texts
-// the terminal gives (the PC's codes, Alt and Ctrl included), Ctrl+C and
-// Ctrl+Break, and the full-screen toggle. Printable characters come from
-// text input, so the player's keyboard layout, Shift and Caps Lock decide
-// them; the other keys from key presses.
+// the terminal gives (the PC's codes, the function keys and Alt and Ctrl
+// included), Ctrl+C and Ctrl+Break, and the full-screen toggle (F11 and
+// Alt+Enter). Printable characters come from text input, so the player's
+// keyboard layout, Shift and Caps Lock decide them; the other keys from key
+// presses.
 #pragma once
 
 #include <SDL.h>

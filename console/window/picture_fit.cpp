@@ -48,6 +48,16 @@ Samples sampleAlong(int shown, int pixels) {
             s.to[p] = std::max(s.to[p], i + 1);
         }
     }
+    // Shrunk, some picture pixels are shown by no window pixel: theirs is
+    // the empty range where the next shown one begins, so that a run of
+    // picture pixels still finds all the window pixels that show it.
+    int next = shown;
+    for (int p = pixels - 1; p >= 0; --p) {
+        if (s.from[p] >= s.to[p])
+            s.from[p] = s.to[p] = next;
+        else
+            next = s.from[p];
+    }
     return s;
 }
 

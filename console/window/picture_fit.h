@@ -25,7 +25,8 @@ PictureFit fitPicture(int windowWidth, int windowHeight);
 struct Samples {
     std::vector<int> first, second, weight;
     // The window pixels (relative to the picture's edge) that show picture
-    // pixel p at all: [from[p], to[p]).
+    // pixel p at all: [from[p], to[p]), empty for a pixel that none shows.
+    // Picture pixels [p, q) are shown by window pixels [from[p], to[q - 1]).
     std::vector<int> from, to;
 };
 

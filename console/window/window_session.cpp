@@ -9,14 +9,16 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/window/late_wake_ups.h"
+#include "console/window/lost_display.h"
 #include "console/window/signal_watch.h"
+#include "console/window/unseen_driver.h"
 #include "console/window/window_backend.h"
 
 namespace crawlie {
 namespace {
 
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "crawlie: %s\n", why.c_str());
+    std::fprintf(stderr, "crawlie-window: %s\n", why.c_str());
     return 1;
 }
 
@@ -48,7 +50,12 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         quitVideo();
         return refuse("the window could not be opened (" + why + ")");
     }
+    if (unseenUnasked(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        quitVideo();
+        return refuse("the window could not be opened (no display to show it on)");
+    }
     forgiveLateWakeUps();
+    endWhenTheDisplayGoes(speaker);
     signals.start();
 
     int status = 0;
@@ -60,12 +67,13 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         status = 0;
     } catch (const WindowUnavailable& failure) {
         status = 1;
-        notice = "crawlie: the window could not be opened (" + failure.why + ")";
+        notice = "crawlie-window: the window could not be opened (" + failure.why + ")";
     } catch (...) {
-        Ending ending = endingOfCaught();
+        Ending ending = endingOfCaught("crawlie-window");
         status = ending.status;
         notice = ending.notice;
     }
+    stopWatchingTheDisplay();
     quitVideo();
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     return status;

@@ -15,7 +15,8 @@ namespace crawlie {
 // 0 when `play` returns or the player closes the window; 130 after Ctrl+C
 // or Ctrl+Break (with a "Break" notice), 129 on a hang-up, 143 when told to
 // terminate; 1, with one line on stderr, when the font is missing or the
-// window cannot be opened or `play` fails.
+// window cannot be opened or `play` fails, or when the display goes away
+// (the program then ends from inside the X library, the speaker closed).
 int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>& play,
                 const std::string& fontPath = kFontPath);
 

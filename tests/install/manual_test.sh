@@ -39,7 +39,7 @@ if [ -f "$work/crawlie.txt" ]; then
   for needed in "crawlie [--help | --version]" "Num Lock on or off" "Ins, 0 or R" "Del, . or S" \
     "Up, 8 or H" "Right, 6 or M" "Down, 2 or P" "Left, 4 or K" "SPACE" "ENTER" "ESC" \
     "Ctrl+C" "Ctrl+Z" "HOW A GAME GOES" "countdown line" "exit" "spare worms" "bonus" \
-    "129" "130" "143" "40 columns and 25 rows" "colour" "UTF-8" "SDL2" "silent" \
+    "129" "130" "131" "143" "left at the size notice" "40 columns and 25 rows" "colour" "UTF-8" "SDL2" "silent" \
     "/usr/share/consolefonts/FullGreek-VGA8.psf.gz" "Nothing is saved"; do
     case "$text" in
       *"$needed"*) ;;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,8 @@ class EndingTest : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(EndingTest, StatusAndTheTerminalRestored) {
     const Ending& e = GetParam();
+    rlimit noCore{0, 0};  // SIGQUIT would leave one
+    setrlimit(RLIMIT_CORE, &noCore);
     Session s(25, 40);
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(reach(s, e.moment));
@@ -102,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"SigTerm", Moment::playing, SIGTERM, SIGTERM, ""},
                       Ending{"SigTerm", Moment::prompt, SIGTERM, SIGTERM, ""},
                       Ending{"SigHup", Moment::playing, SIGHUP, SIGHUP, ""},
-                      Ending{"SigHup", Moment::prompt, SIGHUP, SIGHUP, ""}),
+                      Ending{"SigHup", Moment::prompt, SIGHUP, SIGHUP, ""},
+                      Ending{"SigQuit", Moment::playing, SIGQUIT, SIGQUIT, ""},
+                      Ending{"SigQuit", Moment::prompt, SIGQUIT, SIGQUIT, ""}),
     [](const auto& info) { return std::string(info.param.name) + nameOf(info.param.moment); });
 
 TEST(GameInTerminal, ClosedTerminalDuringPlayEndsAsAHangup) {
@@ -131,6 +136,24 @@ TEST(GameInTerminal, CtrlCStopsAScriptThatPlaysTwice) {
     EXPECT_TRUE(s.pty.shows("Break")) << s.pty.allText();
     EXPECT_FALSE(s.pty.shows("game: second")) << s.pty.allText();
     EXPECT_FALSE(s.pty.shows("script: done")) << s.pty.allText();
+}
+
+// SPACE pauses the worm for as long as it takes; any key ends the pause,
+// F1 as well as the rest.
+TEST(GameInTerminal, FunctionKeyEndsAPause) {
+    Session s(25, 40);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.play());
+    s.pty.type(" ");
+    readFor(s.pty, 0.3);  // the step under way when SPACE came
+    int row = headRow(s.pty);
+    readFor(s.pty, 3);  // longer than the rest of the worm's run
+    ASSERT_FALSE(atPrompt(s.pty)) << "SPACE did not pause: " << gameScreen(s.pty);
+    ASSERT_EQ(headRow(s.pty), row) << gameScreen(s.pty);
+    s.pty.type("\x1bOP");
+    EXPECT_TRUE(s.pty.waitUntil([&] { return headRow(s.pty) > 0 && headRow(s.pty) < row; }))
+        << "F1 did not end the pause: " << gameScreen(s.pty);
+    EXPECT_TRUE(s.leaveFromPrompt());
 }
 
 class StopTest : public ::testing::TestWithParam<Moment> {};

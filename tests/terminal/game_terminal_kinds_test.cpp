@@ -1,5 +1,5 @@
 // The real game on the terminals and settings players bring: a first
-// window a row short and the size notice's way out, terminals with 24-bit
+// window a row short and the size notice's way out, Konsole, terminals with 24-bit
 // colour, a terminal type whose entry is not installed, a locale that is
 // not UTF-8, and a terminal that can neither hide its cursor nor keep a
 // screen of its own (TERM=ansi).
@@ -82,6 +82,26 @@ TEST(GameOnTerminals, TerminalThatGrowsGetsItsOldSizeBack) {
     EXPECT_TRUE(s.leaveFromPrompt());
     EXPECT_EQ(s.pty.sizeRequests(), (std::vector<std::pair<int, int>>{{25, 80}, {24, 80}}));
     EXPECT_EQ(s.pty.rows(), 24);
+}
+
+// Konsole reports the size it was asked for while its window still shows
+// the old one, so it is not asked: the notice waits for the player's window.
+TEST(GameOnTerminals, KonsoleIsNotAskedToGrow) {
+    Session s(24, 80);
+    s.pty.honourSizeRequests(true);
+    s.pty.start({kGame}, "xterm-256color", false, {{"KONSOLE_VERSION", "221203"}});
+    ASSERT_TRUE(s.pty.waitUntil([&] { return s.pty.shows("make the window at least 40 x 25"); }))
+        << s.pty.allText();
+    s.pty.pump(300);
+    EXPECT_TRUE(s.pty.sizeRequests().empty());
+    EXPECT_EQ(s.pty.rows(), 24);
+    s.pty.resize(25, 80);
+    ASSERT_TRUE(s.pty.waitUntil([&] { return rowHas(s.pty, 24, "Press <SPACE> to play"); }))
+        << gameScreen(s.pty);
+    s.pty.type("\x1b");
+    EXPECT_EQ(s.pty.waitForExit(20), 0);
+    EXPECT_TRUE(s.restored());
+    EXPECT_TRUE(s.pty.sizeRequests().empty()) << "no old size to ask back";
 }
 
 // Every colour on the screen, as 0xRRGGBB; false if any is a numbered one.

@@ -1,6 +1,6 @@
 // The key decoder on long random typing: known keys in their terminal
-// encodings mixed with sequences the game has no key for (function keys,
-// terminal reports), read back in random pieces. The decoder must give
+// encodings mixed with sequences the game has no key for (terminal
+// reports, keys beyond F12), read back in random pieces. The decoder must give
 // exactly the keys typed, in order, and nothing else.
 #include <gtest/gtest.h>
 
@@ -43,20 +43,26 @@ std::vector<Typed> knownKeys() {
                                                     {"\x1b[P", scan::kDelete},
                                                     {"\x1b[3;5~", 147},
                                                     {"\x1b[1;5A", 141},
-                                                    {"\x1b[1;2D", 115},
-                                                    {"\x1b[2$", 146},
+                                                    {"\x1b[1;2D", scan::kLeft},
+                                                    {"\x1b[2$", scan::kInsert},
                                                     {"\x1b[3^", 147},
                                                     {"\x1b[3@", 147},
-                                                    {"\x1b[a", 141},
+                                                    {"\x1b[a", scan::kUp},
                                                     {"\x1bOc", 116},
                                                     {"\x1b[M", 147},
                                                     {"\x1b[L", 146},
-                                                    {"\x1b[2K", 147},
+                                                    {"\x1b[2K", scan::kDelete},
                                                     {"\x1bh", 35},
                                                     {"\x1b"
                                                      "8",
                                                      127},
-                                                    {"\x1b ", scan::kAltSpace},
+                                                    {"\x1b[15~", 63},
+                                                    {"\x1b[1;2P", 84},
+                                                    {"\x1bOS", 62},
+                                                    {"\x1b[[A", 59},
+                                                    {"\x1b[23$", 135},
+                                                    {"\x1b[24^", 138},
+                                                    {"\x1b\x1b[11~", 104},
                                                     {"\x1b\x1b", scan::kAltEsc},
                                                     {"\x1b\r", scan::kAltEnter}};
     for (auto [bytes, code] : extended) keys.push_back({bytes, extendedKey(code)});
@@ -72,21 +78,22 @@ std::vector<Typed> knownKeys() {
     for (char c : std::string("aHKMPRSzOq[]~."))
         keys.push_back({std::string(1, c), std::string(1, c)});
     keys.push_back({"\r", "\r"});
-    keys.push_back({"\n", "\r"});
+    keys.push_back({"\n", "\n"});
+    keys.push_back({"\x1b ", " "});
     keys.push_back({" ", " "});
     keys.push_back({"\x7f", "\b"});
     return keys;
 }
 
 // Sequences a terminal sends that are no key of the game's.
-const char* const kDropped[] = {"\x1b[15~",        "\x1b[17~",
-                                "\x1b[24~",        "\x1b[11~",
-                                "\x1b[1;2P",       "\x1bOP",
-                                "\x1bOS",          "\x1b[[A",
+const char* const kDropped[] = {"\x1b[16~",        "\x1b[22~",
+                                "\x1b[35~",        "\x1b[200~",
+                                "\x1b[2P",         "\x1b[[F",
+                                "\x1b[27;5;13~",   "\x1b[99^",
                                 "\x1b[12;40R",     "\x1b[?1;2c",
                                 "\x1b[1;2;3x",     "\x1b[>0;276;0c",
                                 "\x1bOz",          "\x1bOE",
-                                "\x1b[23$",        "\x1b[E",
+                                "\x1b[99$",        "\x1b[E",
                                 "\x1b[G",          "\x1b[I",
                                 "\x1b[O",          "\x1b[<0;12;7M",
                                 "\x1b[<35;80;24m", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12A",
@@ -134,7 +141,10 @@ TEST(KeyDecoderFuzz, KnownKeysAmongDroppedSequencesInRandomReads) {
                 bytes += next[i];
                 bool altSplit = i == 0 && next.size() > 1 && next[1] != '[' && next[1] != 'O';
                 mayEndAfter.push_back(!altSplit);
-                escKeyEnds.push_back(key == "\x1b");
+                // Alt+Esc (ESC ESC) before [ or O would be Alt with a
+                // sequence, so it ends its read like the Esc key.
+                escKeyEnds.push_back(i + 1 == next.size() &&
+                                     (key == "\x1b" || key == extendedKey(scan::kAltEsc)));
             }
             if (!key.empty()) sent.push_back(key);
         }

@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 
+#include "tests/keys/pc_keys.h"
+
 namespace crawlie {
 namespace {
 
@@ -91,10 +93,11 @@ TEST(KeyDecoder, CursorKeysInNormalAndApplicationMode) {
     });
 }
 
-// Modified grey keys are keys of their own, which the game does not steer by.
+// Shift leaves a grey key as it is; Ctrl and Alt make keys of their own,
+// which the game does not steer by.
 TEST(KeyDecoder, ModifiedKeysOfXtermRxvtAndSt) {
     expectCases({
-        {"xterm Shift+up", "\x1b[1;2A", {kCtrlUp}},
+        {"xterm Shift+up", "\x1b[1;2A", {kUp}},
         {"xterm Ctrl+left", "\x1b[1;5D", {kCtrlLeft}},
         {"xterm Ctrl+Shift+up", "\x1b[1;6A", {kCtrlUp}},
         {"xterm Alt+right", "\x1b[1;3C", {kAltRight}},
@@ -104,24 +107,24 @@ TEST(KeyDecoder, ModifiedKeysOfXtermRxvtAndSt) {
         {"xterm Ctrl+Ins", "\x1b[2;5~", {kCtrlIns}},
         {"xterm Ctrl+Del", "\x1b[3;5~", {kCtrlDel}},
         {"xterm Alt+Del", "\x1b[3;3~", {kAltDel}},
-        {"rxvt Shift+Ins", "\x1b[2$", {kCtrlIns}},
+        {"rxvt Shift+Ins", "\x1b[2$", {kIns}},
         {"rxvt Ctrl+Del", "\x1b[3^", {kCtrlDel}},
         {"rxvt Ctrl+Shift+Del", "\x1b[3@", {kCtrlDel}},
-        {"rxvt Shift+PgUp", "\x1b[5$", {kCtrlPgUp}},
-        {"rxvt keys after a $ are kept", "\x1b[2$x8", {kCtrlIns, "x", "8"}},
-        {"rxvt Shift+F11", "\x1b[23$q", {"q"}},
-        {"rxvt Shift+up", "\x1b[a", {kCtrlUp}},
-        {"rxvt Shift+right", "\x1b[c", {kCtrlRight}},
+        {"rxvt Shift+PgUp", "\x1b[5$", {kPgUp}},
+        {"rxvt keys after a $ are kept", "\x1b[2$x8", {kIns, "x", "8"}},
+        {"rxvt Shift+F11", "\x1b[23$q", {extendedKey(135), "q"}},
+        {"rxvt Shift+up", "\x1b[a", {kUp}},
+        {"rxvt Shift+right", "\x1b[c", {kRight}},
         {"rxvt Ctrl+left", "\x1bOd", {kCtrlLeft}},
         {"rxvt Ctrl+down", "\x1bOb", {kCtrlDown}},
         {"rxvt Alt+up", "\x1b\x1b[A", {kAltUp}, Keys{kEsc, kUp}},
         {"rxvt Alt+Ins", "\x1b\x1b[2~", {kAltIns}, Keys{kEsc, kIns}},
         {"st Insert", "\x1b[4h", {kIns}},
         {"st Delete", "\x1b[P", {kDel}},
-        {"st Shift+Insert", "\x1b[4l", {kCtrlIns}},
+        {"st Shift+Insert", "\x1b[4l", {kIns}},
         {"st Ctrl+Insert", "\x1b[L", {kCtrlIns}},
         {"st Ctrl+Delete, no mouse report", "\x1b[Mabc", {kCtrlDel, "a", "b", "c"}},
-        {"st Shift+Delete", "\x1b[2K", {kCtrlDel}},
+        {"st Shift+Delete", "\x1b[2K", {kDel}},
     });
 }
 
@@ -144,7 +147,7 @@ TEST(KeyDecoder, AltWithAKey) {
          Keys{kEsc, "0"}},
         {"Alt+.", "\x1b.", {alt(52)}, Keys{kEsc, "."}},
         {"Alt+?", "\x1b?", {alt(53)}, Keys{kEsc, "?"}},
-        {"Alt+space", "\x1b ", {alt(57)}, Keys{kEsc, " "}},
+        {"Alt+space", "\x1b ", {" "}, Keys{kEsc, " "}},
         {"Alt+Enter", "\x1b\r", {alt(28)}, Keys{kEsc, "\r"}},
         {"Alt+Backspace", "\x1b\x7f", {alt(14)}, Keys{kEsc, "\b"}},
         {"Alt+Tab", "\x1b\t", {alt(165)}, Keys{kEsc, "\t"}},
@@ -153,7 +156,8 @@ TEST(KeyDecoder, AltWithAKey) {
         {"Alt+[ alone", "\x1b[", {alt(26)}, Keys{kEsc, "["}},
         {"Alt+O alone", "\x1bO", {alt(24)}, Keys{kEsc, "O"}},
         {"Alt+keypad 0", "\x1b\x1bOp", {alt(129)}, Keys{kEsc, "0"}},
-        {"Alt+F5 dropped", "\x1b\x1b[15~", {}, Keys{kEsc}},
+        {"Alt+F5", "\x1b\x1b[15~", {alt(108)}, Keys{kEsc, extendedKey(63)}},
+        {"Alt with an unknown sequence dropped", "\x1b\x1b[99~", {}, Keys{kEsc}},
         {"Alt+a UTF-8 letter dropped", "\x1b\xc3\xa9z", {"z"}, Keys{kEsc, "z"}},
     });
 }
@@ -196,7 +200,7 @@ TEST(KeyDecoder, OrdinaryKeys) {
     expectCases({
         {"capitals and letters", "ZaY", {"Z", "a", "Y"}},
         {"Enter as CR", "\r", {"\r"}},
-        {"Enter as LF", "\n", {"\r"}},
+        {"LF (Ctrl+J) is no Enter", "\n", {"\n"}},
         {"space", " ", {" "}},
         {"punctuation", "~!@[]O", {"~", "!", "@", "[", "]", "O"}},
         {"Backspace", "\x7f", {"\b"}},
@@ -206,7 +210,7 @@ TEST(KeyDecoder, OrdinaryKeys) {
          "b\xe2\x86\x91"
          "c",
          {"a", "b", "c"}},
-        {"NUL dropped", std::string("\0x", 2), {"x"}},
+        {"NUL (Ctrl+Space) as a space", std::string("\0x", 2), {" ", "x"}},
     });
 }
 
@@ -259,17 +263,16 @@ TEST(KeyDecoder, TheEntrysOwnKeyStrings) {
 
 TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
     expectCases({
-        {"F5", "\x1b[15~", {}},
-        {"F12", "\x1b[24~", {}},
-        {"F1 SS3", "\x1bOP", {}},
-        {"F1 console", "\x1b[[A", {}},
+        {"no function key 16", "\x1b[16~", {}},
+        {"xterm F1 with a parameter but no modifier", "\x1b[2P", {}},
+        {"console F6 is no letter", "\x1b[[F", {}},
         {"SGR mouse", "\x1b[<0;12;7M\x1b[<0;12;7m", {}},
         {"focus in/out", "\x1b[I\x1b[O", {}},
         {"private report", "\x1b[?1;2c", {}},
         {"unknown final with params", "\x1b[12;40R", {}},
         {"overlong parameters", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12A", {}},
         {"unknown SS3", "\x1bOz", {}},
-        {"keys around a dropped one", "a\x1b[17~b", {"a", "b"}},
+        {"keys around a dropped one", "a\x1b[200~b", {"a", "b"}},
         {"broken by a control byte", "\x1b[12\rx", {"\r", "x"}},
         {"broken by Esc", "\x1b[12\x1b[B", {kDown}},
     });
@@ -279,17 +282,21 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     EXPECT_EQ(decodeReads({"\x1b[", "A"}), Keys{kUp});
     EXPECT_EQ(decodeReads({"\x1bO", "D"}), Keys{kLeft});
     EXPECT_EQ(decodeReads({"\x1b[", "3", "~"}), Keys{kDel});
-    EXPECT_EQ(decodeReads({"x\x1b[1", "5~y"}), (Keys{"x", "y"}));
+    EXPECT_EQ(decodeReads({"x\x1b[1", "5~y"}), (Keys{"x", extendedKey(63), "y"}));
     EXPECT_EQ(decodeReads({"\x1b[<0;1", "2;7M", "q"}), Keys{"q"});
-    EXPECT_EQ(decodeReads({"\x1b[2", "$", "x"}), (Keys{kCtrlIns, "x"}));
+    EXPECT_EQ(decodeReads({"\x1b[2", "$", "x"}), (Keys{kIns, "x"}));
 }
 
 TEST(KeyDecoder, RandomBytesOnlyGiveKnownKeys) {
     // Every key the decoder can give: Enter is always CR, Backspace always
-    // code 8, and neither LF nor DEL ever reaches the game as itself.
-    // Extended keys are the grey keys, their Ctrl and Alt forms and Alt
-    // with a character key: none is Ctrl or Alt with another key's code.
-    std::set<std::string> known{"\b", "\r"};
+    // code 8, and DEL never reaches the game as itself. Extended keys are
+    // the grey keys, their Ctrl and Alt forms, the function keys with every
+    // modifier and Alt with a character key: none is Ctrl or Alt with
+    // another key's code.
+    std::set<std::string> known{"\b", "\r", "\n"};
+    for (int code = 59; code <= 68; ++code) known.insert(extendedKey(code));
+    for (int code = 84; code <= 113; ++code) known.insert(extendedKey(code));
+    for (int code = 133; code <= 140; ++code) known.insert(extendedKey(code));
     for (int code :
          {1,   14,  28,  57,  165, 71,  72,  73,  75,  77,  79,  80,  81,  82,  83,  119, 141, 132,
           115, 116, 117, 145, 118, 146, 147, 151, 152, 153, 155, 157, 159, 160, 161, 162, 163})
@@ -297,7 +304,7 @@ TEST(KeyDecoder, RandomBytesOnlyGiveKnownKeys) {
     for (int code = 16; code <= 53; ++code) known.insert(extendedKey(code));
     for (int code = 120; code <= 131; ++code) known.insert(extendedKey(code));
     for (int c = 1; c < 127; ++c)
-        if (c != '\n' && c != '\b') known.insert(std::string(1, static_cast<char>(c)));
+        if (c != '\b') known.insert(std::string(1, static_cast<char>(c)));
     const std::string alphabet = "\x1b[O;0123456789~ABCDHFMnpqy<\r\x7f\xc3\xa9 az";
     std::mt19937 random(2024);
     for (int round = 0; round < 2000; ++round) {
@@ -315,6 +322,121 @@ TEST(KeyDecoder, RandomBytesOnlyGiveKnownKeys) {
         decoder.elapsed(KeyDecoder::kEscapeWait, keys);
         for (const auto& key : keys) ASSERT_TRUE(known.count(key)) << printable({key});
     }
+}
+
+// Every key of the PC's table in the forms terminals send it: xterm's, rxvt's,
+// st's and the Linux console's.
+TEST(KeyDecoder, ThePcsKeysAsTerminalsSendThem) {
+    struct Case {
+        std::string row;
+        std::vector<std::string> forms;
+    };
+    std::vector<Case> cases = {
+        {"Up", {"\x1b[A", "\x1bOA"}},
+        {"Down", {"\x1b[B", "\x1bOB"}},
+        {"Left", {"\x1b[D", "\x1bOD"}},
+        {"Right", {"\x1b[C", "\x1bOC"}},
+        {"Ins", {"\x1b[2~", "\x1b[4h"}},
+        {"Del", {"\x1b[3~", "\x1b[P"}},
+        {"Home", {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}},
+        {"End", {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"}},
+        {"PgUp", {"\x1b[5~"}},
+        {"PgDn", {"\x1b[6~"}},
+        {"Shift+Up", {"\x1b[1;2A", "\x1b[a"}},
+        {"Shift+Down", {"\x1b[1;2B", "\x1b[b"}},
+        {"Shift+Left", {"\x1b[1;2D", "\x1b[d"}},
+        {"Shift+Right", {"\x1b[1;2C", "\x1b[c"}},
+        {"Shift+Ins", {"\x1b[2;2~", "\x1b[2$", "\x1b[4l"}},
+        {"Shift+Del", {"\x1b[3;2~", "\x1b[3$", "\x1b[2K"}},
+        {"Ctrl+Up", {"\x1b[1;5A", "\x1bO5A", "\x1bOa"}},
+        {"Ctrl+Down", {"\x1b[1;5B", "\x1bOb"}},
+        {"Ctrl+Left", {"\x1b[1;5D", "\x1bOd"}},
+        {"Ctrl+Right", {"\x1b[1;5C", "\x1bOc"}},
+        {"Ctrl+Ins", {"\x1b[2;5~", "\x1b[2^", "\x1b[L"}},
+        {"Ctrl+Del", {"\x1b[3;5~", "\x1b[3^", "\x1b[M"}},
+        {"Ctrl+Home", {"\x1b[1;5H", "\x1b[7^"}},
+        {"Ctrl+PgUp", {"\x1b[5;5~", "\x1b[5^"}},
+        {"Ctrl+Shift+Up", {"\x1b[1;6A"}},
+        {"Alt+Up", {"\x1b[1;3A", "\x1b[1;9A", "\x1b\x1b[A"}},
+        {"Alt+Right", {"\x1b[1;3C", "\x1b\x1bOC"}},
+        {"Alt+Del", {"\x1b[3;3~", "\x1b\x1b[3~"}},
+        {"keypad 8, Num Lock on", {"8", "\x1bOx"}},
+        {"keypad 2, Num Lock on", {"2", "\x1bOr"}},
+        {"keypad 0, Num Lock on", {"0", "\x1bOp"}},
+        {"keypad ., Num Lock on", {".", "\x1bOn"}},
+        {"keypad 8, Num Lock off", {"\x1b[A", "\x1bOA"}},
+        {"keypad 2, Num Lock off", {"\x1b[B", "\x1bOB"}},
+        {"keypad 0, Num Lock off", {"\x1b[2~"}},
+        {"keypad ., Num Lock off", {"\x1b[3~"}},
+        {"keypad 5, Num Lock off", {"\x1b[E", "\x1b[G", "\x1bOE"}},
+        {"Shift+keypad 8, Num Lock off", {"8"}},
+        {"Shift+keypad 0, Num Lock off", {"0"}},
+        {"Shift+keypad ., Num Lock off", {"."}},
+        {"Shift+keypad 8, Num Lock on", {"\x1b[1;2A"}},
+        {"Shift+keypad 0, Num Lock on", {"\x1b[2;2~"}},
+        {"Esc", {"\x1b"}},
+        {"Enter", {"\r"}},
+        {"keypad Enter", {"\r", "\x1bOM"}},
+        {"Space", {" "}},
+        {"Backspace", {"\x7f", "\x08"}},
+        {"Tab", {"\t"}},
+        {"8", {"8"}},
+        {"H", {"H"}},
+        {"h", {"h"}},
+        {"?", {"?"}},
+        {"Alt+Space", {"\x1b "}},
+        {"Ctrl+Space", {std::string(1, '\0')}},
+        {"Ctrl+J", {"\n"}},
+        {"Ctrl+Enter", {"\r"}},
+        {"Ctrl+[", {"\x1b"}},
+        {"Ctrl+0", {"0"}},
+        {"Ctrl+.", {"."}},
+        {"Ctrl+S", {"\x13"}},
+        {"Alt+H", {"\x1bh", "\x1bH"}},
+        {"Alt+8",
+         {"\x1b"
+          "8"}},
+        {"Alt+Esc", {"\x1b\x1b"}},
+        {"Alt+Enter", {"\x1b\r"}},
+        {"Alt+Backspace", {"\x1b\x7f"}},
+    };
+    // Function keys: xterm's ESC O P and ESC [ 15 ~ with ;2 to ;9, rxvt's
+    // ESC [ 11 ~ with $ and ^, the Linux console's ESC [ [ A.
+    const int tilde[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+    const int shiftedTilde[] = {0, 0, 25, 26, 28, 29, 31, 32, 33, 34, 0, 0};
+    for (int n = 1; n <= 12; ++n) {
+        std::string f = "F" + std::to_string(n);
+        std::string number = std::to_string(tilde[n - 1]);
+        auto xterm = [&](int modifier) {
+            std::string m = modifier ? ";" + std::to_string(modifier) : "";
+            if (n > 4) return "\x1b[" + number + m + "~";
+            char letter = static_cast<char>('P' + n - 1);
+            return modifier ? "\x1b[1" + m + letter : std::string("\x1bO") + letter;
+        };
+        Case plain{f, {xterm(0), "\x1b[" + number + "~"}};
+        if (n <= 5) plain.forms.push_back(std::string("\x1b[[") + static_cast<char>('A' + n - 1));
+        Case shift{"Shift+" + f, {xterm(2)}};
+        if (n <= 4) shift.forms.push_back(std::string("\x1bO2") + static_cast<char>('P' + n - 1));
+        if (shiftedTilde[n - 1])
+            shift.forms.push_back("\x1b[" + std::to_string(shiftedTilde[n - 1]) + "~");
+        if (n >= 11) shift.forms.push_back("\x1b[" + number + "$");
+        Case ctrl{"Ctrl+" + f, {xterm(5), xterm(6), "\x1b[" + number + "^"}};
+        Case alt{"Alt+" + f, {xterm(3), xterm(9), "\x1b\x1b[" + number + "~"}};
+        for (Case* c : {&plain, &shift, &ctrl, &alt}) cases.push_back(*c);
+    }
+
+    std::vector<pc_keys::Result> results;
+    for (const Case& c : cases)
+        for (const std::string& bytes : c.forms)
+            results.push_back({c.row, printable({bytes}), pc_keys::notation(decodeReads({bytes}))});
+    pc_keys::expectRows(
+        results,
+        {{"Ctrl+Enter", {"13", "terminals send Ctrl+Enter as Enter"}},
+         {"Ctrl+0", {"48", "terminals send Ctrl+0 as 0"}},
+         {"Ctrl+.", {"46", "terminals send Ctrl+. as ."}}},
+        {{"Ctrl+C",
+          "the terminal's driver makes it SIGINT, which ends the game (game_signals_test)"},
+         {"Ctrl+Break", "terminals send nothing for it"}});
 }
 
 }  // namespace

@@ -97,8 +97,29 @@ PtyTerminal::~PtyTerminal() {
 void PtyTerminal::output(const char* bytes, size_t length, void* self) {
     // The emulator's answers to queries go back to the program.
     auto* pty = static_cast<PtyTerminal*>(self);
-    if (pty->master_ >= 0) [[maybe_unused]]
-        auto n = write(pty->master_, bytes, length);
+    std::string answer(bytes, length);
+    if (!pty->answers_.given) return;
+    if (!pty->answers_.secondaryAttributes && answer.rfind("\x1b[>", 0) == 0 &&
+        answer.back() == 'c')
+        return;
+    auto due = Clock::now() + std::chrono::milliseconds(pty->answers_.delayMilliseconds);
+    pty->dueAnswers_.push_back({due, answer});
+    pty->sendDueAnswers();
+}
+
+void PtyTerminal::sendDueAnswers() {
+    while (!dueAnswers_.empty() && dueAnswers_.front().due <= Clock::now()) {
+        if (master_ >= 0) [[maybe_unused]]
+            auto n =
+                write(master_, dueAnswers_.front().bytes.data(), dueAnswers_.front().bytes.size());
+        dueAnswers_.erase(dueAnswers_.begin());
+    }
+}
+
+// libvterm takes the setting when it is reset.
+void PtyTerminal::readUtf8(bool utf8) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    vterm_screen_reset(screen_, 1);
 }
 
 int PtyTerminal::property(VTermProp prop, VTermValue* value, void* self) {
@@ -142,6 +163,12 @@ void PtyTerminal::start(const std::vector<std::string>& args, const std::string&
 
 void PtyTerminal::pump(int milliseconds) {
     if (master_ < 0) return;
+    sendDueAnswers();
+    if (!dueAnswers_.empty()) {
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(dueAnswers_.front().due -
+                                                                          Clock::now());
+        milliseconds = std::clamp(static_cast<int>(wait.count()) + 1, 0, milliseconds);
+    }
     pollfd in{master_, POLLIN, 0};
     if (poll(&in, 1, milliseconds) <= 0) return;
     char buffer[4096];
@@ -231,7 +258,13 @@ void PtyTerminal::hangUp() {
     slave_ = -1;
 }
 
-std::optional<int> PtyTerminal::waitForExit(double seconds) {
+int PtyTerminal::unread() const {
+    int waiting = 0;
+    if (master_ < 0 || ioctl(master_, FIONREAD, &waiting) != 0) return 0;
+    return waiting;
+}
+
+std::optional<int> PtyTerminal::waitForExit(double seconds, bool reading) {
     if (status_) return status_;
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
@@ -244,7 +277,7 @@ std::optional<int> PtyTerminal::waitForExit(double seconds) {
             return status_;
         }
         if (Clock::now() >= end) return std::nullopt;
-        if (master_ >= 0)
+        if (master_ >= 0 && reading)
             pump(20);
         else
             usleep(20000);

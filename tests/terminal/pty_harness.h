@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,18 @@ class PtyTerminal {
     void start(const std::vector<std::string>& args, const std::string& term = "xterm-256color",
                bool asJob = false,
                const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+    // How the terminal answers the program's questions (cursor position,
+    // device attributes): as libvterm does, later than that, not at all, or
+    // all but the xterm-like secondary attributes. And whether it reads the
+    // program's bytes as UTF-8 or as one byte a character. Set before start.
+    struct Answers {
+        bool given = true;
+        bool secondaryAttributes = true;
+        int delayMilliseconds = 0;
+    };
+    void answer(Answers answers) { answers_ = answers; }
+    void readUtf8(bool utf8);
 
     // Whether the terminal takes the program's requests to change its size
     // (CSI 8 ; rows ; columns t), as many real terminals do.
@@ -51,7 +64,11 @@ class PtyTerminal {
     void hangUp();  // closes the master side, as closing a terminal window does
 
     // The exit status (the code, or 128 + signal), or nullopt on timeout.
-    std::optional<int> waitForExit(double seconds = 10);
+    // Without `reading`, nothing the program writes meanwhile is read, as
+    // with a terminal that has stalled.
+    std::optional<int> waitForExit(double seconds = 10, bool reading = true);
+    // The bytes the program has written that the terminal has not read yet.
+    int unread() const;
     // Once it has exited: the signal that ended it, or 0 if it exited itself.
     int endingSignal() const { return signal_; }
     // True once the job is stopped (state T), within `seconds`.
@@ -87,6 +104,14 @@ class PtyTerminal {
     VTermScreen* screen_ = nullptr;
     bool cursorVisible_ = true;
     bool altScreen_ = false;
+    void sendDueAnswers();
+
+    Answers answers_;
+    struct DueAnswer {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+    std::vector<DueAnswer> dueAnswers_;
     bool honourSizeRequests_ = false;
     std::vector<std::pair<int, int>> sizeRequests_;
     std::string written_;

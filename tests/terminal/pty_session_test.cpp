@@ -1,7 +1,7 @@
 // The terminal back end in a real pseudo-terminal, read back through a
-// terminal emulator: glyphs, colours and blink of known cells in each
-// layout, the too-small notice and the redraw once the window fits, keys
-// typed on the terminal, and the terminal's settings after every way out.
+// terminal emulator: glyphs and colours of known cells in each layout, the
+// too-small notice and the redraw once the window fits, keys typed on the
+// terminal, and the terminal's settings after every way out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -44,7 +44,10 @@ bool showsText(const PtyTerminal& pty, const std::string& text) {
     return pty.shows(text) || pty.shows(spaced);
 }
 
-bool demoIsShown(const PtyTerminal& pty) { return showsText(pty, "Crawlie") && pty.shows("Z"); }
+// The known cells with the blinking food in its bright half.
+bool demoIsShown(const PtyTerminal& pty) {
+    return showsText(pty, "Crawlie") && pty.shows("Z") && (pty.shows("■") || pty.shows("*"));
+}
 
 // The rows run together, for messages the terminal wrapped at its edge.
 std::string joinedRows(const PtyTerminal& pty) {
@@ -58,7 +61,7 @@ void expectKnownCells(const PtyTerminal& pty, const Layout& l) {
     expectCell(pty, l, 1, 1, "╔", 10, 4);  // light green on blue
     expectCell(pty, l, 1, 2, "═", 10, 4);
     expectCell(pty, l, 1, 3, "╗", 10, 4);
-    expectCell(pty, l, 2, 1, "■", 1, 0, true);  // blinking red
+    expectCell(pty, l, 2, 1, "■", 1, 0);        // blinking red, blinked by the game
     expectCell(pty, l, 3, 1, "C", 9, 0);        // light red
     expectCell(pty, l, 3, 7, "e", 9, 0);
     expectCell(pty, l, 5, 1, "↑", 15, 1);  // white on red
@@ -74,7 +77,8 @@ void expectKnownCells(const PtyTerminal& pty, const Layout& l) {
         EXPECT_EQ(glyphOf(at(pty, l, 1, 1, 1)), "═");
         EXPECT_EQ(backgroundIndex(at(pty, l, 1, 1, 1)), 4);
         EXPECT_EQ(glyphOf(at(pty, l, 1, 3, 1)), " ");
-        EXPECT_TRUE(at(pty, l, 2, 1, 1).attrs.blink);
+        EXPECT_EQ(backgroundIndex(at(pty, l, 2, 1, 1)), 0);
+        EXPECT_FALSE(at(pty, l, 2, 1, 1).attrs.blink);
         // Full blocks are blanks in the block's colour, the half of ▌ too.
         std::string row4 = pty.rowText(l.top + 3);
         EXPECT_NE(row4.find("╚═╠═╦═║ ╗ ──┌─┐   ▀▀▄▄    A"), std::string::npos) << row4;
@@ -164,7 +168,7 @@ TEST(PtySession, KeysTypedOnTheTerminal) {
         {"\x1bOp", "key 4: 48"},
         {"\x1b[3~", "key 5: 0 83"},
         {"\r", "key 6: 13"},
-        {"\x1b[15~Q", "key 7: 81"},
+        {"\x1b[99~Q", "key 7: 81"},
         {"\xc3\xa9 ", "key 8: 32"},
         // Alt+h, st's Insert, Ctrl+Delete (no mouse report) and rxvt's Shift+Insert
         {"\x1bh", "key 9: 0 35"},
@@ -173,6 +177,9 @@ TEST(PtySession, KeysTypedOnTheTerminal) {
         {"\x1b[2$x", "key 15: 120"},
         // the entry's keypad 7 (ka1) leaves the built-in meaning alone
         {"\x1bOw", "key 16: 55"},
+        // F1 and rxvt's Shift+F11
+        {"\x1bOP", "key 17: 0 59"},
+        {"\x1b[23$", "key 18: 0 135"},
     };
     PtyTerminal pty(25, 40);
     pty.start({kDemo});
@@ -261,31 +268,48 @@ TEST(PtySession, CtrlCWhileHeldForASmallWindow) {
     EXPECT_TRUE(pty.shows("Break")) << pty.allText();
 }
 
-// Without bright colours, the bright ones are the base colour in bold.
-TEST(PtySession, EightColourTerminalShowsBrightColoursAsBold) {
-    PtyTerminal pty(25, 40);
-    pty.start({kDemo}, "xterm");
-    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
-    const Layout l{25, 40, 0, 0, 1};
+// Under an 8-colour entry the bright colours are the base colour in bold,
+// unless the terminal says it is an xterm: its environment or its answer.
+TEST(PtySession, EightColourEntryBrightColoursAsBoldOrAsXtermTakesThem) {
+    struct Terminal {
+        const char* name;
+        std::string xtermVersion;
+        bool answersAsXterm;
+        bool bright;  // SGR 90-97 rather than bold
+    };
+    const Terminal terminals[] = {{"not saying", "", false, false},
+                                  {"XTERM_VERSION set", "XTerm(379)", false, true},
+                                  {"answering as xterm", "", true, true}};
     struct Case {
         int row, column, foreground, background;
-        bool bold, blink;
+        bool bright;
     };
-    const Case cases[] = {{1, 1, 2, 4, true, false},    // light green on blue
-                          {2, 1, 1, 0, false, true},    // blinking red
-                          {3, 1, 1, 0, true, false},    // light red
-                          {5, 1, 7, 1, true, false},    // white on red
-                          {25, 40, 3, 4, true, false},  // yellow on blue
-                          {4, 1, 7, 0, false, false}};  // grey
-    for (const auto& c : cases) {
-        VTermScreenCell cell = at(pty, l, c.row, c.column);
-        EXPECT_EQ(foregroundIndex(cell), c.foreground) << c.row << "," << c.column;
-        EXPECT_EQ(backgroundIndex(cell), c.background) << c.row << "," << c.column;
-        EXPECT_EQ(cell.attrs.bold != 0, c.bold) << c.row << "," << c.column;
-        EXPECT_EQ(cell.attrs.blink != 0, c.blink) << c.row << "," << c.column;
+    const Case cases[] = {{1, 1, 2, 4, true},    // light green on blue
+                          {2, 1, 1, 0, false},   // blinking red
+                          {3, 1, 1, 0, true},    // light red
+                          {5, 1, 7, 1, true},    // white on red
+                          {25, 40, 3, 4, true},  // yellow on blue
+                          {4, 1, 7, 0, false}};  // grey
+    for (const auto& t : terminals) {
+        SCOPED_TRACE(t.name);
+        PtyTerminal pty(25, 40);
+        pty.answer({.secondaryAttributes = t.answersAsXterm});
+        pty.start({kDemo}, "xterm", false, {{"XTERM_VERSION", t.xtermVersion}});
+        ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+        const Layout l{25, 40, 0, 0, 1};
+        for (const auto& c : cases) {
+            VTermScreenCell cell = at(pty, l, c.row, c.column);
+            int foreground = c.foreground + (c.bright && t.bright ? 8 : 0);
+            EXPECT_EQ(foregroundIndex(cell), foreground) << c.row << "," << c.column;
+            EXPECT_EQ(backgroundIndex(cell), c.background) << c.row << "," << c.column;
+            EXPECT_EQ(cell.attrs.bold != 0, c.bright && !t.bright) << c.row << "," << c.column;
+            EXPECT_FALSE(cell.attrs.blink) << c.row << "," << c.column;
+        }
+        // A grey full block shows as a grey background either way.
+        EXPECT_EQ(backgroundIndex(at(pty, l, 4, 9)), 7);
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
     }
-    pty.type("q");
-    EXPECT_EQ(pty.waitForExit(), 0);
 }
 
 TEST(PtySession, ClosedTerminalEndsTheGameAsAHangup) {
@@ -377,6 +401,28 @@ TEST(PtySession, ExactColoursAndTheEntrysOwnKeys) {
 
 // UTF-8 unless the locale names another character set, installed or not;
 // then only ASCII goes out, the lines in the terminal's line-drawing set.
+// F1-F12 as the entry names them (kf1-kf12), where they differ from the
+// built-in forms: for cons25, ESC [ M is F1, not st's Ctrl+Delete.
+TEST(PtySession, TheEntrysFunctionKeys) {
+    struct Case {
+        const char* term;
+        std::string f1, f12;
+    };
+    const Case cases[] = {{"cons25", "\x1b[M", "\x1b[X"}, {"sun-color", "\x1b[224z", "\x1b[235z"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, c.term);
+        ASSERT_TRUE(pty.waitUntil([&] { return showsText(pty, "Crawlie"); })) << pty.allText();
+        pty.type(c.f1);
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: 0 59"); })) << pty.allText();
+        pty.type(c.f12);
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 2: 0 134"); })) << pty.allText();
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
 TEST(PtySession, CharacterSetFromTheLocale) {
     struct Case {
         const char* name;

@@ -1,5 +1,6 @@
 // A few known cells on the real terminal, for the pseudo-terminal tests:
-// it shows them, then echoes the codes of each key until "q".
+// it shows them, then echoes the codes of each key until "q" ("b" also
+// stops the blinking cell's blinking).
 //   --throw      fails with an exception at the first key
 //   --terminate  calls std::terminate at the first key
 //   --tick       keeps resting (sleepUntil) between key polls instead of waiting for keys
@@ -10,30 +11,9 @@
 
 #include "console/console.h"
 #include "console/terminal/terminal_session.h"
+#include "tests/terminal/known_cells.h"
 
 namespace {
-
-void drawKnownCells(crawlie::Console& console) {
-    console.initScreen();
-    console.moveCursor(1, 1);
-    console.setColour(10, 1);
-    console.writeText("╔═╗");
-    console.moveCursor(2, 1);
-    console.setColour(20, 0);
-    console.writeText("■");
-    console.moveCursor(3, 1);
-    console.setColour(12, 0);
-    console.writeText("Crawlie");
-    console.moveCursor(4, 1);
-    console.setColour(7, 0);
-    console.writeText("╚╠╦║╗─┌┐█▀▄▌▐A");
-    console.moveCursor(5, 1);
-    console.setColour(15, 4);
-    console.writeText("↑↓→←");
-    console.moveCursor(25, 40);
-    console.setColour(14, 1);
-    console.writeText("Z");
-}
 
 void echoKey(crawlie::Console& console, const std::string& key, int count) {
     std::string codes = "key " + std::to_string(count) + ":";
@@ -54,7 +34,7 @@ int main(int argc, char** argv) {
     }
     return crawlie::runInTerminal(nullptr, [&](crawlie::ConsoleBackend& backend) {
         crawlie::Console console(backend);
-        drawKnownCells(console);
+        crawlie::testing_pty::drawKnownCells(console);
         for (int count = 1;;) {
             std::string key;
             if (tick) {
@@ -69,6 +49,7 @@ int main(int argc, char** argv) {
             if (fail) throw std::runtime_error("the demo was told to fail");
             if (crash) std::terminate();
             if (key == "q") return;
+            if (key == "b") crawlie::testing_pty::stopBlinking(console);
             echoKey(console, key, count++);
         }
     });

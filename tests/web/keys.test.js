@@ -1,10 +1,13 @@
 // The page's key texts from keyboard events: the same texts the terminal
-// gives, for a table of events as browsers report them.
+// gives, for a table of events as browsers report them, and every key of
+// the PC's table.
 "use strict";
 
 const assert = require("node:assert/strict");
 const test = require("node:test");
-const { keyText, keyNumber } = require("../../console/web/keys.js");
+const fs = require("node:fs");
+const path = require("node:path");
+const { keyText, keyNumber, isBreak } = require("../../console/web/keys.js");
 
 // A keydown event as the browser makes it; `numLock` and `altGraph` answer
 // getModifierState.
@@ -77,8 +80,17 @@ test("keys left to the browser", () => {
         ["F5", event("F5", "F5")],
         ["Shift alone", event("Shift", "ShiftLeft", { shiftKey: true })],
         ["Ctrl+R", event("r", "KeyR", { ctrlKey: true })],
-        ["Alt+Left", event("ArrowLeft", "ArrowLeft", { altKey: true })],
+        ["Ctrl+Shift+T", event("T", "KeyT", { ctrlKey: true, shiftKey: true })],
+        ["Ctrl+W on a layout that has it elsewhere", event("w", "KeyZ", { ctrlKey: true })],
+        ["Ctrl+N", event("n", "KeyN", { ctrlKey: true })],
+        ["Ctrl+L", event("l", "KeyL", { ctrlKey: true })],
+        ["Ctrl+Tab", event("Tab", "Tab", { ctrlKey: true })],
+        ["Ctrl+F5", event("F5", "F5", { ctrlKey: true })],
+        ["Shift+F11", event("F11", "F11", { shiftKey: true })],
+        ["F12", event("F12", "F12")],
         ["Cmd+Q", event("q", "KeyQ", { metaKey: true })],
+        ["Cmd+Up", event("ArrowUp", "ArrowUp", { metaKey: true })],
+        ["Ctrl+Break, which ends the game instead", event("Cancel", "Pause", { ctrlKey: true })],
         ["a letter beyond ASCII", event("é", "Digit2")],
         ["a dead key", event("Dead", "BracketLeft")],
         ["an event with no key", event(undefined, undefined)],
@@ -91,4 +103,131 @@ test("key texts as the numbers the game takes", () => {
     assert.equal(keyNumber("\x1b"), 27);
     assert.equal(keyNumber(" "), 32);
     assert.equal(keyNumber("?"), 63);
+});
+
+test("Ctrl+Break and nothing else is the break", () => {
+    assert.equal(isBreak(event("Cancel", "Pause", { ctrlKey: true })), true, "Ctrl+Break (Cancel)");
+    assert.equal(isBreak(event("Pause", "Pause", { ctrlKey: true })), true, "Ctrl+Pause");
+    assert.equal(isBreak(event("Pause", "Pause")), false, "Pause alone");
+    assert.equal(isBreak(event("c", "KeyC", { ctrlKey: true })), false, "Ctrl+C");
+});
+
+// The table's rows: the key and what a PC gives for it.
+function pcKeys() {
+    const table = fs.readFileSync(path.join(__dirname, "..", "keys", "pc_keys.md"), "utf8");
+    const rows = new Map();
+    for (const line of table.split("\n")) {
+        const cells = /^\| (.+) \| (.+) \|$/.exec(line);
+        if (cells && cells[1] !== "key" && !cells[1].startsWith("-")) rows.set(cells[1], cells[2]);
+    }
+    return rows;
+}
+
+// A key text in the table's notation: "13", "0,72", "-" for none.
+function notation(text) {
+    if (text === null) return "-";
+    return text.charCodeAt(0) === 0 ? "0," + text.charCodeAt(1) : String(text.charCodeAt(0));
+}
+
+test("every key of the PC's table as the browser reports it", () => {
+    const ctrl = { ctrlKey: true }, alt = { altKey: true }, shift = { shiftKey: true };
+    const numLock = { numLock: true };
+    const cases = [
+        ["Up", event("ArrowUp", "ArrowUp")],
+        ["Down", event("ArrowDown", "ArrowDown")],
+        ["Left", event("ArrowLeft", "ArrowLeft")],
+        ["Right", event("ArrowRight", "ArrowRight")],
+        ["Ins", event("Insert", "Insert")],
+        ["Del", event("Delete", "Delete")],
+        ["Home", event("Home", "Home")],
+        ["End", event("End", "End")],
+        ["PgUp", event("PageUp", "PageUp")],
+        ["PgDn", event("PageDown", "PageDown")],
+        ["Shift+Up", event("ArrowUp", "ArrowUp", shift)],
+        ["Shift+Down", event("ArrowDown", "ArrowDown", shift)],
+        ["Shift+Left", event("ArrowLeft", "ArrowLeft", shift)],
+        ["Shift+Right", event("ArrowRight", "ArrowRight", shift)],
+        ["Shift+Ins", event("Insert", "Insert", shift)],
+        ["Shift+Del", event("Delete", "Delete", shift)],
+        ["Ctrl+Up", event("ArrowUp", "ArrowUp", ctrl)],
+        ["Ctrl+Down", event("ArrowDown", "ArrowDown", ctrl)],
+        ["Ctrl+Left", event("ArrowLeft", "ArrowLeft", ctrl)],
+        ["Ctrl+Right", event("ArrowRight", "ArrowRight", ctrl)],
+        ["Ctrl+Ins", event("Insert", "Insert", ctrl)],
+        ["Ctrl+Del", event("Delete", "Delete", ctrl)],
+        ["Ctrl+Home", event("Home", "Home", ctrl)],
+        ["Ctrl+PgUp", event("PageUp", "PageUp", ctrl)],
+        ["Ctrl+Shift+Up", event("ArrowUp", "ArrowUp", { ...ctrl, ...shift })],
+        ["Alt+Up", event("ArrowUp", "ArrowUp", alt)],
+        ["Alt+Right", event("ArrowRight", "ArrowRight", alt)],
+        ["Alt+Del", event("Delete", "Delete", alt)],
+        ["keypad 8, Num Lock on", event("8", "Numpad8", numLock)],
+        ["keypad 2, Num Lock on", event("2", "Numpad2", numLock)],
+        ["keypad 0, Num Lock on", event("0", "Numpad0", numLock)],
+        ["keypad ., Num Lock on", event(".", "NumpadDecimal", numLock)],
+        ["keypad 8, Num Lock off", event("ArrowUp", "Numpad8")],
+        ["keypad 2, Num Lock off", event("ArrowDown", "Numpad2")],
+        ["keypad 0, Num Lock off", event("Insert", "Numpad0")],
+        ["keypad ., Num Lock off", event("Delete", "NumpadDecimal")],
+        ["keypad 5, Num Lock off", event("Clear", "Numpad5")],
+        ["Shift+keypad 8, Num Lock off", event("8", "Numpad8", shift)],
+        ["Shift+keypad 8, Num Lock off", event("Unidentified", "Numpad8", shift)],
+        ["Shift+keypad 0, Num Lock off", event("0", "Numpad0", shift)],
+        ["Shift+keypad ., Num Lock off", event(".", "NumpadDecimal", shift)],
+        ["Shift+keypad 8, Num Lock on", event("ArrowUp", "Numpad8", { ...shift, ...numLock })],
+        ["Shift+keypad 0, Num Lock on", event("Insert", "Numpad0", { ...shift, ...numLock })],
+        ["Esc", event("Escape", "Escape")],
+        ["Enter", event("Enter", "Enter")],
+        ["keypad Enter", event("Enter", "NumpadEnter")],
+        ["Space", event(" ", "Space")],
+        ["Backspace", event("Backspace", "Backspace")],
+        ["Tab", event("Tab", "Tab")],
+        ["8", event("8", "Digit8")],
+        ["H", event("H", "KeyH", shift)],
+        ["h", event("h", "KeyH")],
+        ["?", event("?", "Slash", shift)],
+        ["Alt+Space", event(" ", "Space", alt)],
+        ["Ctrl+Space", event(" ", "Space", ctrl)],
+        ["Ctrl+J", event("j", "KeyJ", ctrl)],
+        ["Ctrl+Enter", event("Enter", "Enter", ctrl)],
+        ["Ctrl+[", event("[", "BracketLeft", ctrl)],
+        ["Ctrl+0", event("0", "Digit0", ctrl)],
+        ["Ctrl+.", event(".", "Period", ctrl)],
+        ["Ctrl+S", event("s", "KeyS", ctrl)],
+        ["Ctrl+C", event("c", "KeyC", ctrl)],
+        ["Ctrl+Break", event("Cancel", "Pause", ctrl)],
+        ["Ctrl+Break", event("Pause", "Pause", ctrl)],
+        ["Alt+H", event("h", "KeyH", alt)],
+        ["Alt+8", event("8", "Digit8", alt)],
+        ["Alt+Esc", event("Escape", "Escape", alt)],
+        ["Alt+Enter", event("Enter", "Enter", alt)],
+        ["Alt+Backspace", event("Backspace", "Backspace", alt)],
+    ];
+    for (const [prefix, held] of [["", {}], ["Shift+", shift], ["Ctrl+", ctrl], ["Alt+", alt]]) {
+        for (let n = 1; n <= 12; ++n) cases.push([`${prefix}F${n}`, event(`F${n}`, `F${n}`, held)]);
+    }
+    // Where the page gives something else than the PC, and why.
+    const browsers = "the browser's own key";
+    const differences = new Map([
+        ["Tab", ["-", "the browser's key for moving between controls"]],
+        ["Ctrl+C", ["3", "the page's only break is Ctrl+Break; Ctrl+C gives its code"]],
+    ]);
+    for (const prefix of ["", "Shift+", "Ctrl+", "Alt+"]) {
+        for (const f of ["F5", "F11", "F12"]) differences.set(prefix + f, ["-", browsers]);
+    }
+
+    const rows = pcKeys();
+    assert.ok(rows.size > 100, "the table did not read");
+    const covered = new Set();
+    for (const [row, e] of cases) {
+        assert.ok(rows.has(row), `"${row}" is no row of the table`);
+        covered.add(row);
+        const gave = isBreak(e) ? "break" : notation(keyText(e));
+        const [wanted, why] = differences.get(row) || [rows.get(row), "as a PC gives it"];
+        assert.equal(gave, wanted, `${row} (${e.key}, ${e.code}): ${why}`);
+    }
+    for (const row of rows.keys()) assert.ok(covered.has(row), `no case for the row "${row}"`);
+    for (const [row, [gives]] of differences) {
+        assert.notEqual(gives, rows.get(row), `${row} is named a difference but is none`);
+    }
 });

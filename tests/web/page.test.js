@@ -1,7 +1,8 @@
 // Crawlie's web page played in headless Chromium as a player would: the
 // title, the instructions, a world, steering with the arrows and the
 // keypad, a crash and its prompt, the picture's colours in a screenshot,
-// the tones the speaker scheduled, and the end of the program.
+// a pause that F1 ends, the tones the speaker scheduled, and the end of the
+// program by ESC, ESC and by Ctrl+Break.
 //   node page.test.js PAGE_FOLDER
 "use strict";
 
@@ -213,6 +214,21 @@ test("the page plays the game", async (t) => {
         assert.equal(fresh.text(23, 12, 1), "2", "two spare worms again");
     });
 
+    await t.test("SPACE pauses the worm until a key, and F1 is a key", async () => {
+        const moving = await waitForScreen(page, "the worm moving", (s) => head(s) && head(s).row <= 17);
+        assert.equal(head(moving).heading, "north");
+        await page.keyboard.press("Space");
+        await sleep(300);  // the step under way when SPACE came
+        const paused = await readScreen(page);
+        await sleep(3000);  // longer than the rest of the worm's run
+        const still = await readScreen(page);
+        assert.deepEqual(head(still), head(paused), "SPACE did not pause the worm");
+        assert.equal(still.text(25).trim(), "", "the worm crashed: SPACE did not pause it");
+        await page.keyboard.press("F1");
+        await waitForScreen(page, "the worm going on after F1",
+            (s) => head(s) && head(s).row < head(paused).row, 20);
+    });
+
     await t.test("steered from the screen through world 1 into world 2", async () => {
         // The steering may lose a worm or a game on the way; it carries on.
         const inWorld2 = (s) => s.text(23, 25, 8) === "LEVEL: 2" && findHead(s) && findHead(s).row <= 18;
@@ -299,6 +315,19 @@ test("the page plays the game", async (t) => {
         await page.click("#again");
         await page.waitForFunction(() => !window.crawlie.ended, { timeout: 60000 });
         await waitForScreen(page, "the title again", (s) => s.text(24, 1, 21) === "Press <SPACE> to play");
+    });
+
+    await t.test("Ctrl+Break ends the program in play, as ESC, ESC does", async () => {
+        await page.keyboard.press("Space");
+        await waitForScreen(page, "the worm in play", (s) => head(s) && head(s).row <= 17);
+        await page.keyboard.down("Control");
+        await page.keyboard.press("Pause");
+        await page.keyboard.up("Control");
+        await page.waitForFunction(() => window.crawlie.ended, { timeout: 60000 });
+        const notice = await page.$eval("#notice", (n) => ({ hidden: n.hidden, text: n.innerText }));
+        assert.equal(notice.hidden, false);
+        assert.match(notice.text, /The game has ended\./);
+        assert.match(notice.text, /Play again/);
     });
 
     assert.deepEqual(problems, []);

@@ -1,11 +1,15 @@
 // The real crawlie-window on a virtual X server, played as a player would:
 // the title's cells in the adapter's colours, SPACE, the world's frame and
-// panel, a crash and the blinking food, ESC ESC; and each way out with its
-// exit status: Ctrl+C, closing the window, signals, no display at all.
+// panel, a crash and the blinking food, ESC ESC; F1 ending a pause; and
+// each way out with its exit status: Ctrl+C, closing the window, signals,
+// no display at all.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "console/console.h"
 #include "console/memory_backend.h"
@@ -173,28 +177,145 @@ TEST_F(GameWindowTest, TitleWorldCrashBlinkingFoodAndEscEsc) {
     EXPECT_EQ(ended->errors, "");
 }
 
-TEST_F(GameWindowTest, ResizedWindowShowsThePictureLetterboxedAtFourByThree) {
+// The cells of the world (rows 1-21) whose pixels differ between two pictures.
+int worldCellsChanged(const Picture& a, const Picture& b) {
+    int changed = 0;
+    for (int row = 1; row <= 21; ++row)
+        for (int column = 1; column <= 40; ++column) {
+            bool same = true;
+            for (int y = 0; y < 8 && same; ++y)
+                for (int x = 0; x < 8 && same; ++x)
+                    same = a.at((column - 1) * 8 + x, (row - 1) * 8 + y) ==
+                           b.at((column - 1) * 8 + x, (row - 1) * 8 + y);
+            changed += !same;
+        }
+    return changed;
+}
+
+// SPACE pauses the worm for as long as it takes, and F1, pressed for real
+// on the X server, ends the pause like any other key; Shift with the keypad
+// and Num Lock off gives its digit, for which X types no text.
+TEST_F(GameWindowTest, FunctionKeyEndsAPause) {
     auto game = start();
-    ScreenGrid title = screenAfter({});
-    expectScreen(*game, title, everyCell, "before-resize");
-    // Within the virtual screen, so that the screenshot has all of it.
-    ASSERT_TRUE(game->resize(1000, 600));
-    Screenshot last;
-    bool fits = game->waitFor(
-        [&](const Screenshot& shot) {
-            if (shot.width != 1000 || shot.height != 600) return false;
-            // 800 x 600 in the middle, black bands of 100 at either side.
-            for (int y = 0; y < 600; y += 7)
-                for (int x : {0, 50, 99, 900, 950, 999})
-                    if (shot.at(x, y) != 0) return false;
-            return cellsThatDiffer(pictureInShot(shot), title, *font_, everyCell).empty();
-        },
-        30, &last);
-    EXPECT_TRUE(fits) << "last screenshot " << last.width << " x " << last.height;
+    ASSERT_NE(game->window(), 0u);
+    ASSERT_TRUE(game->press({"space"}));
+    ScreenGrid world = screenAfter({{0, " "}}, 1000000);
+    expectScreen(*game, world, frameOrPanel, "world");
+    // The worm's first steps: the world changes in more than the one cell
+    // of the blinking food.
+    std::optional<Picture> before;
+    ASSERT_TRUE(game->waitFor([&](const Screenshot& shot) {
+        Picture now = pictureInShot(shot);
+        bool moving = before && worldCellsChanged(*before, now) > 1;
+        before = now;
+        return moving;
+    })) << "the worm never moved";
+    ASSERT_TRUE(game->press({"space"}));
+
+    // Paused: over longer than the rest of the worm's run, nothing but the
+    // food changes, and no crash prompt comes.
+    usleep(300000);  // the step under way when SPACE came
+    auto first = game->screenshot();
+    ASSERT_TRUE(first);
+    usleep(3000000);
+    auto later = game->screenshot();
+    ASSERT_TRUE(later);
+    EXPECT_LE(worldCellsChanged(pictureInShot(*first), pictureInShot(*later)), 1)
+        << "SPACE did not pause the worm";
+    EXPECT_TRUE(cellsThatDiffer(pictureInShot(*later), world, *font_, promptRow).empty())
+        << "the worm crashed: SPACE did not pause it";
+
+    // F1 ends the pause: the worm goes on. Then Shift with the keypad's 4,
+    // Num Lock off, is the digit 4, which turns it west.
+    ASSERT_TRUE(game->press({"F1"}));
+    before.reset();
+    EXPECT_TRUE(game->waitFor([&](const Screenshot& shot) {
+        Picture now = pictureInShot(shot);
+        bool moving = before && worldCellsChanged(*before, now) > 1;
+        before = now;
+        return moving;
+    })) << "F1 did not end the pause";
+    ASSERT_TRUE(game->press({"shift+KP_Left"}));
+    ScreenGrid westHead;
+    westHead.cells[0][0] = Cell{198, attributeOf(10, 0)};  // ╞ in the worm's light green
+    Picture headWest;
+    rasterise(westHead, *font_, true, false, headWest);
+    auto headsWest = [&](const Screenshot& shot) {
+        Picture shown = pictureInShot(shot);
+        for (int row = 2; row <= 20; ++row)
+            for (int column = 2; column <= 38; ++column) {
+                bool same = true;
+                for (int y = 0; y < 8 && same; ++y)
+                    for (int x = 0; x < 8 && same; ++x)
+                        same =
+                            shown.at((column - 1) * 8 + x, (row - 1) * 8 + y) == headWest.at(x, y);
+                if (same) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(game->waitFor(headsWest)) << "Shift+keypad 4 did not turn the worm west";
+    ScreenGrid crashed = screenAfter({{0, " "}});
+    expectScreen(*game, crashed, promptRow, "crash after the pause");
+    ASSERT_TRUE(game->press({"Escape"}));
     ASSERT_TRUE(game->press({"Escape"}));
     auto ended = game->waitForExit(30);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, 0);
+}
+
+// Resized, the window shows the picture at 4:3 with black around it; made
+// smaller than its minimum (nothing keeps it there without a window
+// manager), it shows the picture smaller, each window pixel the picture
+// pixel at its start.
+TEST_F(GameWindowTest, ResizedWindowShowsThePictureAtFourByThree) {
+    ScreenGrid title = screenAfter({});
+    Picture titlePicture;
+    rasterise(title, *font_, true, false, titlePicture);
+    struct Case {
+        const char* what;
+        int width, height;
+        std::function<bool(const Screenshot&)> shows;
+    };
+    const Case cases[] = {
+        {"letterboxed", 1000, 600,
+         [&](const Screenshot& shot) {
+             // 800 x 600 in the middle, black bands of 100 at either side.
+             for (int y = 0; y < 600; y += 7)
+                 for (int x : {0, 50, 99, 900, 950, 999})
+                     if (shot.at(x, y) != 0) return false;
+             return cellsThatDiffer(pictureInShot(shot), title, *font_, everyCell).empty();
+         }},
+        {"below the minimum size", 200, 150,
+         [&](const Screenshot& shot) {
+             for (int y = 0; y < 150; ++y)
+                 for (int x = 0; x < 200; ++x)
+                     if (shot.at(x, y) != titlePicture.at(x * 320 / 200, y * 200 / 150))
+                         return false;
+             return true;
+         }},
+    };
+    ASSERT_FALSE(anyBlinkingCell(title));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto game = start();
+        expectScreen(*game, title, everyCell, "before-resize");
+        // Within the virtual screen, so that the screenshot has all of it.
+        ASSERT_TRUE(game->resize(c.width, c.height));
+        Screenshot last;
+        bool fits = game->waitFor(
+            [&](const Screenshot& shot) {
+                return shot.width == c.width && shot.height == c.height && c.shows(shot);
+            },
+            30, &last);
+        std::string kept = ::testing::TempDir() + "crawlie-window-resized.png";
+        if (!fits && last.width > 0) writePng(kept, last.width, last.height, last.pixels);
+        EXPECT_TRUE(fits) << "last screenshot " << last.width << " x " << last.height << " ("
+                          << kept << ")";
+        ASSERT_TRUE(game->press({"Escape"}));
+        auto ended = game->waitForExit(30);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+    }
 }
 
 // Each way out ends the program at once, with the status and notice the
@@ -229,18 +350,74 @@ TEST_F(GameWindowTest, WaysOutAndTheirExitStatus) {
     }
 }
 
+// The display going away in play, each way it can: one line of the game's
+// own and status 1, not the X library's words.
+TEST_F(GameWindowTest, DisplayGoingAwayIsOneLineAndStatusOne) {
+    struct Case {
+        const char* what;
+        std::function<void(VirtualDisplay&, WindowGame&)> takeAway;
+    };
+    auto tool = [](VirtualDisplay& display, std::vector<std::string> args) {
+        ASSERT_TRUE(testing_window::runTool(display.name(), args)) << args[0];
+    };
+    const Case cases[] = {
+        {"Xvfb killed", [](VirtualDisplay& d, WindowGame&) { d.kill(); }},
+        {"the connection cut (xkill)",
+         [&](VirtualDisplay& d, WindowGame& g) {
+             tool(d, {"xkill", "-id", std::to_string(g.window())});
+         }},
+        {"the window destroyed (xdotool windowclose)",
+         [&](VirtualDisplay& d, WindowGame& g) {
+             tool(d, {"xdotool", "windowclose", std::to_string(g.window())});
+         }},
+    };
+    ScreenGrid world = screenAfter({{0, " "}}, 1000000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualDisplay own;  // this one goes away
+        ASSERT_TRUE(own.running()) << own.failure();
+        WindowGame game(
+            CRAWLIE_WINDOW_PATH, own.name(),
+            {"SDL_AUDIODRIVER=dummy",
+             "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS ":print_suppressions=0"});
+        ASSERT_TRUE(game.findWindow());
+        ASSERT_TRUE(game.press({"space"}));
+        expectScreen(game, world, frameOrPanel, "before-the-display-went");
+        c.takeAway(own, game);
+        auto ended = game.waitForExit(30);
+        ASSERT_TRUE(ended) << "still running";
+        EXPECT_EQ(ended->status, 1);
+        EXPECT_EQ(ended->errors, "crawlie-window: the display went away\n");
+    }
+}
+
+// No display variable at all: SDL told to try only X11, and the
+// environment of an ssh session without X forwarding, where SDL would fall
+// back to drawing off screen and the game would play on unseen.
 TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
-    // No X server to reach, and SDL told to try only X11.
-    WindowGame game(CRAWLIE_WINDOW_PATH, "",
-                    {"SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                            ":print_suppressions=0"});
-    auto ended = game.waitForExit(30);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->status, 1);
-    const std::string& e = ended->errors;
-    EXPECT_EQ(e.rfind("crawlie: the window could not be opened (", 0), 0u) << e;
-    EXPECT_GT(e.size(), std::string("crawlie: the window could not be opened ()\n").size()) << e;
-    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    std::string runtime = ::testing::TempDir() + "crawlie-runtime-XXXXXX";
+    ASSERT_TRUE(mkdtemp(runtime.data()));
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"only X11 asked for", {"SDL_VIDEODRIVER=x11"}},
+        {"nothing asked for", {"XDG_RUNTIME_DIR=" + runtime}},
+    };
+    for (const auto& [what, environment] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> settings = environment;
+        settings.push_back("LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
+                           ":print_suppressions=0");
+        WindowGame game(CRAWLIE_WINDOW_PATH, "", settings);
+        auto ended = game.waitForExit(30);
+        ASSERT_TRUE(ended) << "still running without a display";
+        EXPECT_EQ(ended->status, 1);
+        const std::string& e = ended->errors;
+        EXPECT_EQ(e.rfind("crawlie-window: the window could not be opened (", 0), 0u) << e;
+        EXPECT_GT(e.size(),
+                  std::string("crawlie-window: the window could not be opened ()\n").size())
+            << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    }
+    rmdir(runtime.c_str());
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // event queue (the dummy video driver) as the window would receive them:
 // the cursor block, the keypad with Num Lock on and off, typed text with
 // and without Shift, Alt and Ctrl with keys as the terminal gives them,
-// Ctrl+C, Ctrl+Break and the full-screen toggle.
+// Ctrl+C, Ctrl+Break and the full-screen toggle; and every key of the PC's
+// table.
 #include "console/window/key_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include "console/key_texts.h"
+#include "tests/keys/pc_keys.h"
 
 namespace crawlie {
 namespace {
@@ -78,7 +80,7 @@ const std::string kUp = extendedKey(72), kDown = extendedKey(80), kLeft = extend
 const std::string kCtrlUp = extendedKey(141), kCtrlLeft = extendedKey(115),
                   kCtrlDel = extendedKey(147), kAltUp = extendedKey(152),
                   kAltRight = extendedKey(157), kAltEsc = extendedKey(1), kAltH = extendedKey(35),
-                  kAltSpace = extendedKey(57), kAlt1 = extendedKey(120);
+                  kAlt1 = extendedKey(120);
 
 struct Case {
     const char* what;
@@ -129,16 +131,16 @@ TEST_F(SdlEvents, KeyTextsAsTheTerminalGivesThem) {
          {press(SDLK_LEFT), press(SDLK_LEFT, 0, 1), press(SDLK_LEFT, 0, 1)},
          keys({kLeft, kLeft, kLeft})},
         {"Ctrl with a letter types its control code", {press(SDLK_s, KMOD_LCTRL)}, keys({"\x13"})},
-        {"Shift with the keypad and Num Lock off: digits as typed",
-         {press(SDLK_KP_8, KMOD_LSHIFT), typed("8"), press(SDLK_KP_4, KMOD_LSHIFT), typed("4")},
+        {"Shift with the keypad and Num Lock off: the digits, once, whether text follows or not",
+         {press(SDLK_KP_8, KMOD_LSHIFT), typed("8"), press(SDLK_KP_4, KMOD_LSHIFT)},
          keys({"8", "4"})},
         {"Shift with the keypad and Num Lock on: the cursor block",
          {press(SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT), press(SDLK_KP_6, KMOD_NUM | KMOD_RSHIFT)},
          keys({kUp, kRight})},
-        {"Ctrl and Shift with grey keys: the PC's Ctrl codes",
-         {press(SDLK_UP, KMOD_LCTRL), press(SDLK_LEFT, KMOD_LSHIFT),
-          press(SDLK_DELETE, KMOD_RCTRL)},
-         keys({kCtrlUp, kCtrlLeft, kCtrlDel})},
+        {"Ctrl with grey keys: the PC's Ctrl codes; Shift changes nothing",
+         {press(SDLK_UP, KMOD_LCTRL), press(SDLK_LEFT, KMOD_LSHIFT), press(SDLK_DELETE, KMOD_RCTRL),
+          press(SDLK_LEFT, KMOD_LCTRL | KMOD_LSHIFT)},
+         keys({kCtrlUp, kLeft, kCtrlDel, kCtrlLeft})},
         {"Alt with grey keys",
          {press(SDLK_UP, KMOD_LALT), press(SDLK_RIGHT, KMOD_RALT)},
          keys({kAltUp, kAltRight})},
@@ -146,7 +148,7 @@ TEST_F(SdlEvents, KeyTextsAsTheTerminalGivesThem) {
          {press(SDLK_h, KMOD_LALT), typed("h"), press(SDLK_h, KMOD_LALT | KMOD_LSHIFT), typed("H"),
           press(SDLK_1, KMOD_LALT), typed("1"), press(SDLK_SPACE, KMOD_LALT), typed(" "),
           press(SDLK_ESCAPE, KMOD_LALT), press(SDLK_F1, KMOD_LALT)},
-         keys({kAltH, kAltH, kAlt1, kAltSpace, kAltEsc})},
+         keys({kAltH, kAltH, kAlt1, " ", kAltEsc, extendedKey(104)})},
         {"a letter after an Alt key is typed again",
          {press(SDLK_h, KMOD_LALT), typed("h"), press(SDLK_m), typed("m")},
          keys({kAltH, "m"})},
@@ -154,10 +156,14 @@ TEST_F(SdlEvents, KeyTextsAsTheTerminalGivesThem) {
          {press(SDLK_q, KMOD_RALT), typed("@"), press(SDLK_SLASH, KMOD_RALT), typed("?")},
          keys({"@", "?"})},
         {"characters outside ASCII are no key", {typed("é"), typed("£x")}, keys({"x"})},
-        {"releases, modifiers and function keys are no key",
+        {"releases and modifiers are no key",
          {release(SDLK_UP), press(SDLK_LSHIFT, KMOD_LSHIFT), press(SDLK_NUMLOCKCLEAR),
-          press(SDLK_F1), press(SDLK_CAPSLOCK)},
+          press(SDLK_CAPSLOCK), press(SDLK_F13)},
          KeyAction{}},
+        {"Ctrl with a key types no text of its own; with the keypad it is the cursor block's",
+         {press(SDLK_0, KMOD_LCTRL), typed("0"), press(SDLK_KP_8, KMOD_LCTRL | KMOD_NUM),
+          typed("8"), press(SDLK_x, KMOD_RCTRL), typed("x")},
+         keys({kCtrlUp, "\x18"})},
     };
     for (const Case& c : cases) EXPECT_EQ(through(c.events), c.expected) << c.what;
 }
@@ -179,6 +185,112 @@ TEST_F(SdlEvents, BreakAndFullScreenKeys) {
          KeyAction{Kind::toggleFullScreen, {}}},
     };
     for (const Case& c : cases) EXPECT_EQ(through(c.events), c.expected) << c.what;
+}
+
+// What an action is in the table of PC keys.
+std::string notation(const KeyAction& action) {
+    switch (action.kind) {
+        case Kind::breakKey:
+            return "break";
+        case Kind::toggleFullScreen:
+            return "full screen";
+        default:
+            return pc_keys::notation(action.keys);
+    }
+}
+
+// Every key of the PC's table as X reports it through SDL: the press, and
+// the text that X types for it, if any (none with Ctrl held for letters,
+// Space, [ and Enter, none for the keypad with Shift and Num Lock off).
+TEST_F(SdlEvents, ThePcsKeysAsXSendsThem) {
+    struct Case {
+        std::string row;
+        std::vector<SDL_Event> events;
+    };
+    std::vector<Case> cases = {
+        {"Up", {press(SDLK_UP)}},
+        {"Down", {press(SDLK_DOWN)}},
+        {"Left", {press(SDLK_LEFT)}},
+        {"Right", {press(SDLK_RIGHT)}},
+        {"Ins", {press(SDLK_INSERT)}},
+        {"Del", {press(SDLK_DELETE)}},
+        {"Home", {press(SDLK_HOME)}},
+        {"End", {press(SDLK_END)}},
+        {"PgUp", {press(SDLK_PAGEUP)}},
+        {"PgDn", {press(SDLK_PAGEDOWN)}},
+        {"Shift+Up", {press(SDLK_UP, KMOD_LSHIFT)}},
+        {"Shift+Down", {press(SDLK_DOWN, KMOD_RSHIFT)}},
+        {"Shift+Left", {press(SDLK_LEFT, KMOD_LSHIFT)}},
+        {"Shift+Right", {press(SDLK_RIGHT, KMOD_LSHIFT)}},
+        {"Shift+Ins", {press(SDLK_INSERT, KMOD_LSHIFT)}},
+        {"Shift+Del", {press(SDLK_DELETE, KMOD_LSHIFT)}},
+        {"Ctrl+Up", {press(SDLK_UP, KMOD_LCTRL)}},
+        {"Ctrl+Down", {press(SDLK_DOWN, KMOD_RCTRL)}},
+        {"Ctrl+Left", {press(SDLK_LEFT, KMOD_LCTRL)}},
+        {"Ctrl+Right", {press(SDLK_RIGHT, KMOD_LCTRL)}},
+        {"Ctrl+Ins", {press(SDLK_INSERT, KMOD_LCTRL)}},
+        {"Ctrl+Del", {press(SDLK_DELETE, KMOD_LCTRL)}},
+        {"Ctrl+Home", {press(SDLK_HOME, KMOD_LCTRL)}},
+        {"Ctrl+PgUp", {press(SDLK_PAGEUP, KMOD_LCTRL)}},
+        {"Ctrl+Shift+Up", {press(SDLK_UP, KMOD_LCTRL | KMOD_LSHIFT)}},
+        {"Alt+Up", {press(SDLK_UP, KMOD_LALT)}},
+        {"Alt+Right", {press(SDLK_RIGHT, KMOD_RALT)}},
+        {"Alt+Del", {press(SDLK_DELETE, KMOD_LALT)}},
+        {"keypad 8, Num Lock on", {press(SDLK_KP_8, KMOD_NUM), typed("8")}},
+        {"keypad 2, Num Lock on", {press(SDLK_KP_2, KMOD_NUM), typed("2")}},
+        {"keypad 0, Num Lock on", {press(SDLK_KP_0, KMOD_NUM), typed("0")}},
+        {"keypad ., Num Lock on", {press(SDLK_KP_PERIOD, KMOD_NUM), typed(".")}},
+        {"keypad 8, Num Lock off", {press(SDLK_KP_8)}},
+        {"keypad 2, Num Lock off", {press(SDLK_KP_2)}},
+        {"keypad 0, Num Lock off", {press(SDLK_KP_0)}},
+        {"keypad ., Num Lock off", {press(SDLK_KP_PERIOD)}},
+        {"keypad 5, Num Lock off", {press(SDLK_KP_5)}},
+        {"Shift+keypad 8, Num Lock off", {press(SDLK_KP_8, KMOD_LSHIFT)}},
+        {"Shift+keypad 0, Num Lock off", {press(SDLK_KP_0, KMOD_LSHIFT)}},
+        {"Shift+keypad ., Num Lock off", {press(SDLK_KP_PERIOD, KMOD_LSHIFT)}},
+        {"Shift+keypad 8, Num Lock on", {press(SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT)}},
+        {"Shift+keypad 0, Num Lock on", {press(SDLK_KP_0, KMOD_NUM | KMOD_LSHIFT)}},
+        {"Esc", {press(SDLK_ESCAPE)}},
+        {"Enter", {press(SDLK_RETURN)}},
+        {"keypad Enter", {press(SDLK_KP_ENTER)}},
+        {"Space", {press(SDLK_SPACE), typed(" ")}},
+        {"Backspace", {press(SDLK_BACKSPACE)}},
+        {"Tab", {press(SDLK_TAB)}},
+        {"8", {press(SDLK_8), typed("8")}},
+        {"H", {press(SDLK_h, KMOD_LSHIFT), typed("H")}},
+        {"h", {press(SDLK_h), typed("h")}},
+        {"?", {press(SDLK_SLASH, KMOD_LSHIFT), typed("?")}},
+        {"Alt+Space", {press(SDLK_SPACE, KMOD_LALT), typed(" ")}},
+        {"Ctrl+Space", {press(SDLK_SPACE, KMOD_LCTRL)}},
+        {"Ctrl+J", {press(SDLK_j, KMOD_LCTRL)}},
+        {"Ctrl+Enter", {press(SDLK_RETURN, KMOD_LCTRL)}},
+        {"Ctrl+[", {press(SDLK_LEFTBRACKET, KMOD_LCTRL)}},
+        {"Ctrl+0", {press(SDLK_0, KMOD_LCTRL), typed("0")}},
+        {"Ctrl+.", {press(SDLK_PERIOD, KMOD_LCTRL), typed(".")}},
+        {"Ctrl+S", {press(SDLK_s, KMOD_LCTRL)}},
+        {"Ctrl+C", {press(SDLK_c, KMOD_LCTRL)}},
+        {"Ctrl+Break", {press(SDLK_PAUSE, KMOD_LCTRL)}},
+        {"Alt+H", {press(SDLK_h, KMOD_LALT), typed("h")}},
+        {"Alt+8", {press(SDLK_8, KMOD_LALT), typed("8")}},
+        {"Alt+Esc", {press(SDLK_ESCAPE, KMOD_LALT)}},
+        {"Alt+Enter", {press(SDLK_RETURN, KMOD_LALT)}},
+        {"Alt+Backspace", {press(SDLK_BACKSPACE, KMOD_LALT)}},
+    };
+    const std::pair<const char*, Uint16> modifiers[] = {
+        {"", KMOD_NONE}, {"Shift+", KMOD_LSHIFT}, {"Ctrl+", KMOD_LCTRL}, {"Alt+", KMOD_LALT}};
+    for (auto [name, mod] : modifiers)
+        for (int n = 1; n <= 12; ++n)
+            cases.push_back({name + ("F" + std::to_string(n)), {press(SDLK_F1 + n - 1, mod)}});
+
+    std::vector<pc_keys::Result> results;
+    for (const Case& c : cases)
+        results.push_back({c.row, "SDL events", notation(through(c.events))});
+    const pc_keys::Difference fullScreen{"full screen", "the window's full-screen key"};
+    pc_keys::expectRows(results, {{"Alt+Enter", fullScreen},
+                                  {"F11", fullScreen},
+                                  {"Shift+F11", fullScreen},
+                                  {"Ctrl+F11", fullScreen},
+                                  {"Alt+F11", fullScreen}});
 }
 
 }  // namespace

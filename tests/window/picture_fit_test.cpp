@@ -74,12 +74,29 @@ TEST(PictureFit, SharpInsideEachPixelAndMixedByCoverageOnItsEdge) {
     }
 }
 
+// A window below its minimum size (no window manager keeps it there): each
+// window pixel shows the picture pixel at its start, and any run of picture
+// pixels (a changed cell, the whole picture) finds exactly the window pixels
+// that show it, though some picture pixels are shown by none.
 TEST(PictureFit, ShrunkShowsThePixelAtEachStart) {
-    Samples s = sampleAlong(100, 200);
-    for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(s.first[i], 2 * i);
-        EXPECT_EQ(s.second[i], 2 * i);
-        EXPECT_EQ(s.weight[i], 0);
+    const std::pair<int, int> cases[] = {{100, 200}, {200, 320}, {150, 200}, {133, 320}, {1, 8}};
+    for (auto [shown, pixels] : cases) {
+        SCOPED_TRACE(testing::Message() << shown << " showing " << pixels);
+        Samples s = sampleAlong(shown, pixels);
+        for (int i = 0; i < shown; ++i) {
+            ASSERT_EQ(s.first[i], i * pixels / shown) << i;
+            ASSERT_EQ(s.second[i], s.first[i]) << i;
+            ASSERT_EQ(s.weight[i], 0) << i;
+        }
+        // showingFrom[p]: the first window pixel that shows p or a later one.
+        std::vector<int> showingFrom(pixels + 1, shown);
+        for (int i = shown - 1; i >= 0; --i)
+            for (int p = 0; p <= s.first[i]; ++p) showingFrom[p] = i;
+        for (int p = 0; p < pixels; ++p)
+            for (int q = p + 1; q <= pixels; ++q) {
+                ASSERT_EQ(s.from[p], showingFrom[p]) << "run " << p << "-" << q;
+                ASSERT_EQ(s.to[q - 1], showingFrom[q]) << "run " << p << "-" << q;
+            }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +27,20 @@ double seconds() {
 
 int statusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
-// The environment with DISPLAY replaced and `extra` added.
+// The environment with DISPLAY replaced and `extra` added in place of any
+// settings of the same names. The window goes where the test says: a video
+// driver chosen for the whole test run does not come along.
 std::vector<std::string> environmentWith(const std::string& display,
                                          const std::vector<std::string>& extra) {
+    std::vector<std::string> dropped = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    for (const std::string& setting : extra)
+        dropped.push_back(setting.substr(0, setting.find('=') + 1));
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+        if (std::any_of(dropped.begin(), dropped.end(),
+                        [&](const std::string& name) { return entry.rfind(name, 0) == 0; }))
+            continue;
         env.push_back(entry);
     }
     if (!display.empty()) env.push_back("DISPLAY=" + display);
@@ -140,9 +148,17 @@ VirtualDisplay::VirtualDisplay() {
 
 VirtualDisplay::~VirtualDisplay() {
     if (server_ <= 0) return;
-    kill(server_, SIGTERM);
+    ::kill(server_, SIGTERM);
     int raw;
     waitpid(server_, &raw, 0);
+}
+
+void VirtualDisplay::kill() {
+    if (server_ <= 0) return;
+    ::kill(server_, SIGKILL);
+    int raw;
+    waitpid(server_, &raw, 0);
+    server_ = -1;
 }
 
 std::optional<std::string> runTool(const std::string& display,

@@ -27,6 +27,8 @@ class VirtualDisplay {
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     bool running() const { return !name_.empty(); }
+    // Ends the server at once, as a crash or a killed session would.
+    void kill();
     const std::string& name() const { return name_; }  // ":N"
     const std::string& failure() const { return failure_; }
 
@@ -50,7 +52,9 @@ std::optional<std::string> runTool(const std::string& display,
 
 class WindowGame {
   public:
-    // Starts the program on the display; `environment` entries are added.
+    // Starts the program on the display; `environment` entries are added,
+    // in place of inherited ones of the same names (SDL_VIDEODRIVER is
+    // never inherited).
     WindowGame(const std::string& program, const std::string& display,
                const std::vector<std::string>& environment = {});
     ~WindowGame();

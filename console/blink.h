@@ -1,0 +1,33 @@
+// The colour adapter's blinking, which every front end draws itself: the
+// blinking cells show their foreground for 16 frames of 60 Hz, then only
+// their background for 16, counted from when the front end started.
+#pragma once
+
+#include <cstdint>
+
+#include "console/screen.h"
+
+namespace crawlie {
+
+// Blinking: 16 frames of 60 Hz showing the foreground, 16 the background.
+inline constexpr std::int64_t kBlinkHalfMicros = 16 * 1000000 / 60;
+
+// The phase `elapsed` microseconds after blinking began.
+constexpr bool blinkShowsForegroundAt(std::int64_t elapsed) {
+    return (elapsed / kBlinkHalfMicros) % 2 == 0;
+}
+
+// The next moment after `elapsed` at which the phase changes.
+constexpr std::int64_t nextBlinkEdge(std::int64_t elapsed) {
+    return (elapsed / kBlinkHalfMicros + 1) * kBlinkHalfMicros;
+}
+
+// Whether any cell on the screen blinks, so the picture changes by itself.
+inline bool anyBlinkingCell(const ScreenGrid& screen) {
+    for (const auto& line : screen.cells)
+        for (Cell cell : line)
+            if (cell.attribute & 128) return true;
+    return false;
+}
+
+}  // namespace crawlie
