@@ -14,10 +14,11 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The mode each installed file must have, by its path under the prefix.
-expected=("games/crawlie 755" "share/man/man6/crawlie.6.gz 644" "share/doc/crawlie/README.md 644")
+expected=("games/crawlie 755" "share/man/man6/crawlie.6.gz 644" "share/doc/crawlie/README.md 644"
+  "share/doc/crawlie/copyright 644" "share/doc/crawlie/changelog.gz 644")
 if [ "$window" = 1 ]; then
   expected+=("games/crawlie-window 755" "share/man/man6/crawlie-window.6.gz 644"
-    "share/applications/crawlie.desktop 644")
+    "share/applications/crawlie.desktop 644" "share/metainfo/org.crawlie.crawlie.metainfo.xml 644")
   for size in 32 48 64 128; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/crawlie.png 644")
   done
