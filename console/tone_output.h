@@ -14,6 +14,9 @@ class ToneOutput {
     // The game may start a tone from `when` on (a wait ends then, or a key
     // was just answered): a speaker that let its device go has it back.
     virtual void tonesFrom(Micros when) = 0;
+    // The game is held: the tone sounding now stops, those queued are
+    // dropped, and the device rests until tones may come again.
+    virtual void hush() = 0;
 };
 
 // CLOCK_MONOTONIC in microseconds: the one clock of the game's pace, shared

@@ -22,7 +22,7 @@ int refuse(const std::string& why) {
 
 // With no part of SDL left in use, SDL lets go of what it keeps.
 void quitVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
     if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
@@ -49,6 +49,8 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         return refuse("the window could not be opened (" + why + ")");
     }
     forgiveLateWakeUps();
+    // Gamepads are welcome but not needed: without them the keyboard plays.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     signals.start();
 
     int status = 0;
