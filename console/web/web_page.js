@@ -26,6 +26,7 @@
     let audio = null;
     let volume = null;
     let sounding = null;  // the oscillator of the last tone, while it may go on
+    const oscillators = new Set();  // every tone not ended yet
     let audioAllowed = false;  // the browser has let the audio clock run once
     let quietTimer = null;
     // The audio clock is stopped this long after the last tone: a running
@@ -55,6 +56,9 @@
         audioState() {
             return audio ? audio.state : "none";
         },
+        held() {
+            return hold.held();
+        },
     };
 
     function drawFrame() {
@@ -63,7 +67,9 @@
             clearTimeout(blinkTimer);
             blinkTimer = null;
         }
-        const untilBlink = Module._crawlie_draw_frame();
+        let untilBlink = -1;
+        if (hold.held()) Module._crawlie_draw_held_frame();
+        else untilBlink = Module._crawlie_draw_frame();
         const at = Module._crawlie_frame_bytes();
         if (at) {
             const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, at, pictureBytes);
@@ -116,12 +122,31 @@
         }, Math.max(0, wait));
     }
 
+    // The game held while the player looks away: its sleep stops, and the
+    // tones stop with it.
+    function hush() {
+        if (!audio) return;
+        const now = audio.currentTime;
+        for (const oscillator of oscillators) oscillator.stop(now);
+        if (quietTimer !== null) clearTimeout(quietTimer);
+        quietTimer = null;
+        if (audio.state === "running") audio.suspend().catch(() => {});
+    }
+    const hold = crawlieHold.create({ hush, redraw: () => requestFrame() });
+
     function onKeyDown(event) {
         if (ended) return;
         const text = crawlieKeys.keyText(event);
         if (text === null) return;
         event.preventDefault();  // arrows and SPACE must not scroll the page
+        pressKey(text);
+    }
+
+    // A key from the keyboard or a pad.
+    function pressKey(text) {
+        if (ended) return;
         wakeAudio();
+        if (hold.takesInput()) return;
         if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
         if (keyArrived) {
             const resolve = keyArrived;
@@ -143,7 +168,7 @@
 
     const page = {
         sleep(milliseconds) {
-            return new Promise((resolve) => setTimeout(resolve, milliseconds));
+            return hold.sleep(milliseconds);
         },
         awaitKey() {
             if (waiting.length) return Promise.resolve();
@@ -179,7 +204,9 @@
                 oscillator.frequency.setValueAtTime(hertz, start);
                 oscillator.connect(volume);
                 oscillator.start(start);
+                oscillators.add(oscillator);
                 oscillator.onended = () => {
+                    oscillators.delete(oscillator);
                     oscillator.disconnect();
                     if (sounding === oscillator) sounding = null;
                 };
@@ -204,6 +231,13 @@
 
     document.getElementById("again").addEventListener("click", () => location.reload());
     window.addEventListener("keydown", onKeyDown);
+    // With a pad connected the keys line names its buttons instead.
+    const keysLine = document.getElementById("keys");
+    const keyboardKeys = keysLine.innerHTML;
+    crawliePads.create(pressKey, (connected) => {
+        if (connected) keysLine.textContent = crawliePads.keysLine;
+        else keysLine.innerHTML = keyboardKeys;
+    });
 
     window.crawlie = hook;
     window.Module = {
