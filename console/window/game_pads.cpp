@@ -4,12 +4,18 @@
 #include <cstdlib>
 
 #include "console/key_texts.h"
+#include "console/tone_output.h"
 
 namespace crawlie {
 namespace {
 
 // Past this the stick is leaning: half of its travel.
 constexpr int kHalfTravel = 16384;
+
+// How often the window looks at a pad that is there, and for how long, and
+// how often, after a device came or went.
+constexpr Micros kPadLook = 10000;
+constexpr Micros kSettling = 2000000, kSettlingLook = 100000;
 
 struct ButtonKey {
     SDL_GameControllerButton button;
@@ -62,11 +68,35 @@ std::optional<std::string> StickSteer::moved(int x, int y) {
     return pointing;
 }
 
+GamePads::GamePads() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    devicesChanged_ = SDL_RegisterEvents(1);
+    watch_ = std::make_unique<DeviceWatch>(devicesChanged_);
+}
+
+bool GamePads::anyJoystick() {
+    return SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0;
+}
+
+void GamePads::update() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerUpdate();
+}
+
+std::optional<Micros> GamePads::nextLook(Micros now) const {
+    if (anyJoystick()) return now + kPadLook;
+    if (now < settleUntil_) return now + kSettlingLook;
+    return std::nullopt;
+}
+
 GamePads::~GamePads() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
 }
 
 KeyAction GamePads::take(const SDL_Event& event) {
+    if (event.type == devicesChanged_) {
+        settleUntil_ = monotonicMicros() + kSettling;
+        return {};
+    }
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: {
             // `which` is the device's index here, its instance id after.

@@ -7,9 +7,12 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "console/backend.h"
+#include "console/window/device_watch.h"
 #include "console/window/key_mapping.h"
 
 namespace crawlie {
@@ -35,8 +38,10 @@ class StickSteer {
 
 class GamePads {
   public:
-    // Needs SDL's game controller subsystem started (else no pad ever shows).
-    GamePads() = default;
+    // Needs SDL's game controller subsystem started (else no pad ever shows),
+    // with SDL_HINT_AUTO_UPDATE_JOYSTICKS "0": the window looks at the pads
+    // itself, through update(), when nextLook() says.
+    GamePads();
     ~GamePads();
     GamePads(const GamePads&) = delete;
     GamePads& operator=(const GamePads&) = delete;
@@ -46,6 +51,18 @@ class GamePads {
     KeyAction take(const SDL_Event& event);
     std::size_t connected() const { return pads_.size(); }
 
+    // Has SDL look at the pads and the devices now; their events follow.
+    void update();
+    // When the window's wait should look next: a hundred times a second
+    // while any joystick is there, ten times for a while after /dev/input
+    // changed (the system may take a moment to let a new pad be opened),
+    // else never.
+    std::optional<Micros> nextLook(Micros now) const;
+
+    // A joystick is there: SDL's own wait would look at it a thousand times
+    // a second, so the window sleeps between its own looks instead.
+    static bool anyJoystick();
+
   private:
     struct Pad {
         SDL_GameController* controller = nullptr;
@@ -53,6 +70,9 @@ class GamePads {
         StickSteer stick;
     };
     std::map<SDL_JoystickID, Pad> pads_;
+    Uint32 devicesChanged_ = static_cast<Uint32>(-1);  // the watch's event
+    std::unique_ptr<DeviceWatch> watch_;
+    Micros settleUntil_ = 0;
 };
 
 }  // namespace crawlie

@@ -162,6 +162,7 @@ void WindowBackend::toggleFullScreen() {
 }
 
 void WindowBackend::takeEvents() {
+    pads_.update();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
 }
@@ -203,14 +204,17 @@ void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
             Micros edge = blinkEpoch_ + nextBlinkEdge(start - blinkEpoch_);
             until = until ? std::min(*until, edge) : edge;
         }
+        if (auto look = pads_.nextLook(start)) until = until ? std::min(*until, *look) : *look;
         // Whole milliseconds, rounded up: a wait never ends before its time.
         // SDL looks at the window system's queue before it sleeps.
         int timeout = until ? static_cast<int>((*until - start + 999) / 1000) : -1;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout)) {
+        if (timeout >= 0 && GamePads::anyJoystick()) {
+            SDL_Delay(static_cast<Uint32>(timeout));  // a pad's look is due by then
+        } else if (SDL_WaitEventTimeout(&event, timeout)) {
             handle(event);
-            takeEvents();
         }
+        takeEvents();
     }
 }
 

@@ -50,6 +50,9 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
     }
     forgiveLateWakeUps();
     // Gamepads are welcome but not needed: without them the keyboard plays.
+    // The window looks at them itself, so that SDL does not wake a resting
+    // game every few seconds to look for new ones.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     signals.start();
 

@@ -36,18 +36,22 @@ std::string foodToGo(const ScreenGrid& screen) {
 // The window back end, with a player at the pad who looks at each screen
 // the game shows and holds a button for it. A button is held until the
 // player's next look, and let go before the next one is pressed, so that
-// every press is a press of its own.
+// every press is a press of its own. Only the window looks at the pad, in
+// its waits, as in the game.
 class PadPlayer final : public ConsoleBackend {
   public:
     PadPlayer(WindowBackend& window, SDL_Joystick* pad) : window_(window), pad_(pad) {}
 
     Micros now() override { return window_.now(); }
-    void sleepUntil(Micros when) override { window_.sleepUntil(when); }
+    void sleepUntil(Micros when) override {
+        window_.sleepUntil(when);
+        looked_ = true;
+    }
     // Looks again every 50 ms while the game waits for a key, and gives up
     // after two minutes (the pad's presses never arrived).
     void awaitInput() override {
         look();
-        window_.sleepUntil(now() + 50000);
+        sleepUntil(now() + 50000);
         if (now() > giveUp_) throw GaveUp{};
     }
     std::optional<std::string> nextKey() override { return window_.nextKey(); }
@@ -68,15 +72,16 @@ class PadPlayer final : public ConsoleBackend {
   private:
     void press(SDL_GameControllerButton button) {
         SDL_JoystickSetVirtualButton(pad_, button, 1);
-        SDL_JoystickUpdate();  // SDL sees the press now, before any release
         held_ = button;
+        looked_ = false;
     }
 
     void look() {
         if (held_ != SDL_CONTROLLER_BUTTON_INVALID) {
+            if (!looked_) return;  // the window has not seen the press yet
             SDL_JoystickSetVirtualButton(pad_, held_, 0);
-            SDL_JoystickUpdate();
             held_ = SDL_CONTROLLER_BUTTON_INVALID;
+            looked_ = false;
             return;
         }
         std::string prompt = rowText(screen_, 25);
@@ -116,6 +121,7 @@ class PadPlayer final : public ConsoleBackend {
     SDL_Joystick* pad_;
     ScreenGrid screen_;
     SDL_GameControllerButton held_ = SDL_CONTROLLER_BUTTON_INVALID;
+    bool looked_ = false;  // the window waited (and looked) since the last change
     Micros giveUp_ = monotonicMicros() + 120000000;
 };
 
@@ -128,6 +134,7 @@ TEST(PadGame, AVirtualControllerPlaysToTheFirstFoodAndAnswersThePrompts) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // as the game has it
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
 
     SDL_VirtualJoystickDesc desc{};
