@@ -1,8 +1,9 @@
 // Measures the web page in headless Chromium: the download, the time from
 // navigation to the complete title, the CPU the page's renderer uses while
 // the title waits and while a prompt waits (an idle tab: no frames and no
-// timers unless something blinks), and while the worm is steered through a
-// world. Prints the figures.
+// timers unless something blinks), while the worm is steered through a
+// world, and while a world is held with the tab hidden behind another (no
+// frames and no timers at all). Prints the figures.
 //   node bench/web_bench.js PAGE_FOLDER [SECONDS]
 "use strict";
 
@@ -50,7 +51,10 @@ async function idleFigures(page, browserPid, what) {
     // Let the last frame settle, and the browser finish compiling the
     // program in the background (a one-off after loading).
     await sleep(3000);
-    const counters = () => page.evaluate(() => ({ frames: window.crawlie.frames, wakeups: window.crawlie.blinkWakeups }));
+    const counters = () => page.evaluate(() => ({
+        frames: window.crawlie.frames, wakeups: window.crawlie.blinkWakeups,
+        timers: window.benchCounts.timers, frameRequests: window.benchCounts.frames,
+    }));
     const before = await counters();
     const cpuBefore = rendererCpu(browserPid);
     await sleep(seconds * 1000);
@@ -61,6 +65,8 @@ async function idleFigures(page, browserPid, what) {
         cpuPercent: (100 * cpu) / seconds,
         framesPerSecond: (after.frames - before.frames) / seconds,
         timersPerSecond: (after.wakeups - before.wakeups) / seconds,
+        anyTimersPerSecond: (after.timers - before.timers) / seconds,
+        frameRequestsPerSecond: (after.frameRequests - before.frameRequests) / seconds,
     };
 }
 
@@ -73,6 +79,16 @@ async function idleFigures(page, browserPid, what) {
     const { browser, close } = await startBrowser();
     const browserPid = browser.process().pid;
     const page = await browser.newPage();
+    // Every timer and animation frame the page asks for, whatever for.
+    await page.evaluateOnNewDocument(() => {
+        window.benchCounts = { timers: 0, frames: 0 };
+        const setTimer = window.setTimeout, askFrame = window.requestAnimationFrame;
+        window.setTimeout = (...args) => (++window.benchCounts.timers, setTimer(...args));
+        window.requestAnimationFrame = (f) => (++window.benchCounts.frames, askFrame(f));
+    });
+    // Hidden behind another tab, the page then counts as hidden and blurred.
+    const devtools = await page.createCDPSession();
+    await devtools.send("Emulation.setFocusEmulationEnabled", { enabled: false });
 
     // Navigation to the title's last row on the screen and a frame drawn.
     const started = Date.now();
@@ -111,6 +127,15 @@ async function idleFigures(page, browserPid, what) {
         await sleep(20);
     }
     const readsPercent = (100 * (rendererCpu(browserPid) - readsCpuBefore)) / seconds;
+
+    // The world again, then another tab in front: the game holds.
+    await page.keyboard.press("Space");
+    await waitForScreen(page, "the world again", (s) => s.text(25).trim() === "", 60);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => window.crawlie.held(), { timeout: 60000 });
+    const held = await idleFigures(page, browserPid, "held, the tab hidden");
+    await page.bringToFront();
     await close();
     await server.close();
 
@@ -120,10 +145,13 @@ async function idleFigures(page, browserPid, what) {
     for (const [file, size] of sizes) row(`  ${file}`, `${(size / 1024).toFixed(1)} KB`, "");
     row("navigation to the complete title", `${toTitle} ms`, "");
     row("  of which the page's response", `${navigation.responseEnd.toFixed(0)} ms`, "");
-    for (const idle of [atTitle, atPrompt]) {
+    for (const idle of [atTitle, atPrompt, held]) {
+        const still = idle !== atPrompt;
         row(`renderer CPU ${idle.what}`, `${idle.cpuPercent.toFixed(2)} %`, "idle: near 0");
-        row("  frames drawn a second", idle.framesPerSecond.toFixed(2), idle === atTitle ? "target 0" : "blink edges: 3.75");
-        row("  blink timers a second", idle.timersPerSecond.toFixed(2), idle === atTitle ? "target 0" : "3.75");
+        row("  frames drawn a second", idle.framesPerSecond.toFixed(2), still ? "target 0" : "blink edges: 3.75");
+        row("  blink timers a second", idle.timersPerSecond.toFixed(2), still ? "target 0" : "3.75");
+        row("  any timers a second", idle.anyTimersPerSecond.toFixed(2), still ? "target 0" : "3.75");
+        row("  animation frames asked a second", idle.frameRequestsPerSecond.toFixed(2), still ? "target 0" : "3.75");
     }
     row("renderer CPU in play (steered)", `${((100 * playCpu) / playSeconds).toFixed(2)} %`, `${steps} steps, ${crashes} crashes`);
     row("  per worm step", `${((1000 * playCpu) / Math.max(steps, 1)).toFixed(2)} ms`, "");
