@@ -180,12 +180,12 @@ void WindowBackend::sleepUntil(Micros when) { wait(when, false); }
 
 void WindowBackend::awaitInput() { wait(std::nullopt, true); }
 
-// Sleeps in SDL's event wait. It wakes for an event, the deadline, or the
-// next blink edge while a blinking cell is on the screen; with none, a
-// prompt sleeps until the player does something.
-// A wait on the game's clock (one with a deadline) holds while the player
-// looks away, and after the hold it lasts its whole length again from the
-// moment the player went on.
+// Sleeps in SDL's event wait. It wakes for an event, the deadline, the
+// next blink edge while a blinking cell is on the screen, or a look at the
+// pads; with none, a prompt sleeps until the player does something. A wait
+// on the game's clock (one with a deadline) holds while the player looks
+// away, and after the hold it lasts its whole length again from the moment
+// the player went on.
 void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
     Micros began = now();
     for (;;) {
