@@ -128,6 +128,7 @@
         if (!audio) return;
         const now = audio.currentTime;
         for (const oscillator of oscillators) oscillator.stop(now);
+        sounding = null;  // the next tone starts a wave of its own
         if (quietTimer !== null) clearTimeout(quietTimer);
         quietTimer = null;
         if (audio.state === "running") audio.suspend().catch(() => {});
