@@ -175,8 +175,10 @@ TEST(PadGame, AVirtualControllerPlaysToTheFirstFoodAndAnswersThePrompts) {
     EXPECT_TRUE(ended) << "ESC, ESC from the pad ends the game";
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
-    SDL_Quit();
+    // The video stays up until the process ends: quitting it unloads the X
+    // libraries SDL opened, and what their input method keeps would show as
+    // leaked from an unknown library.
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace
