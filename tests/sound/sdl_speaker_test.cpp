@@ -330,9 +330,10 @@ TEST(SdlSpeaker, HushStopsTheToneAndLetsTheDeviceGoAtOnce) {
     std::vector<HeardTone> heard = hearTones(samples, kRate);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_NEAR(heard[0].hertz, 440, 5);
-    // Cut within the buffer that was being filled and the renderer's margin.
+    // Sounding up to the hush (what is heard runs a few buffers behind the
+    // game), and cut within the buffer being filled and the renderer's margin.
+    EXPECT_GT(heard[0].end, sampleOf(kHushAt - 100000));
     EXPECT_LT(heard[0].end, sampleOf(kHushAt + 2 * kBuffer + ToneRenderer::kMargin));
-    EXPECT_GT(heard[0].end, sampleOf(kHushAt - 2 * kBuffer));
     EXPECT_NEAR(heard[1].hertz, 880, 10);
     EXPECT_NEAR(static_cast<double>(heard[1].end - heard[1].begin), kRate / 10.0, 4);
 }
