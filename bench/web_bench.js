@@ -1,9 +1,11 @@
 // Measures the web page in headless Chromium: the download, the time from
 // navigation to the complete title, the CPU the page's renderer uses while
 // the title waits and while a prompt waits (an idle tab: no frames and no
-// timers unless something blinks), and while the worm is steered through a
-// world; then the page on a phone with its touch controls, at rest, and its
-// title again once the service worker keeps its files. Prints the figures.
+// timers unless something blinks), while the worm is steered through a
+// world, and while a world is held with the tab hidden behind another (no
+// frames and no timers at all); then the page on a phone with its touch
+// controls, at rest, and its title again once the service worker keeps its
+// files. Prints the figures.
 //   node bench/web_bench.js PAGE_FOLDER [SECONDS]
 "use strict";
 
@@ -99,6 +101,9 @@ async function timeToTitle(page, url) {
     const browserPid = browser.process().pid;
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(countTimers);
+    // Hidden behind another tab, the page then counts as hidden and blurred.
+    const devtools = await page.createCDPSession();
+    await devtools.send("Emulation.setFocusEmulationEnabled", { enabled: false });
 
     const toTitle = await timeToTitle(page, server.url);
     const navigation = await page.evaluate(() => {
@@ -132,6 +137,15 @@ async function timeToTitle(page, url) {
         await sleep(20);
     }
     const readsPercent = (100 * (rendererCpu(browserPid) - readsCpuBefore)) / seconds;
+
+    // The world again, then another tab in front: the game holds.
+    await page.keyboard.press("Space");
+    await waitForScreen(page, "the world again", (s) => s.text(25).trim() === "", 60);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => window.crawlie.held(), { timeout: 60000 });
+    const held = await idleFigures(page, browserPid, "held, the tab hidden");
+    await other.close();
     await page.close();
 
     // A phone held upright: the touch controls show. Its first visit, its
@@ -153,11 +167,12 @@ async function timeToTitle(page, url) {
     for (const [file, size] of sizes) row(`  ${file}`, `${(size / 1024).toFixed(1)} KB`, "");
     row("navigation to the complete title", `${toTitle} ms`, "");
     row("  of which the page's response", `${navigation.responseEnd.toFixed(0)} ms`, "");
-    for (const idle of [atTitle, atPrompt]) {
+    for (const idle of [atTitle, atPrompt, held]) {
+        const still = idle !== atPrompt;
         row(`renderer CPU ${idle.what}`, `${idle.cpuPercent.toFixed(2)} %`, "idle: near 0");
-        row("  frames drawn a second", idle.framesPerSecond.toFixed(2), idle === atTitle ? "target 0" : "blink edges: 3.75");
-        row("  blink timers a second", idle.timersPerSecond.toFixed(2), idle === atTitle ? "target 0" : "3.75");
-        row("  timers and frames asked a second", idle.allTimersPerSecond.toFixed(2), idle === atTitle ? "target 0" : "blink edges: 7.5");
+        row("  frames drawn a second", idle.framesPerSecond.toFixed(2), still ? "target 0" : "blink edges: 3.75");
+        row("  blink timers a second", idle.timersPerSecond.toFixed(2), still ? "target 0" : "3.75");
+        row("  timers and frames asked a second", idle.allTimersPerSecond.toFixed(2), still ? "target 0" : "blink edges: 7.5");
     }
     row("renderer CPU in play (steered)", `${((100 * playCpu) / playSeconds).toFixed(2)} %`, `${steps} steps, ${crashes} crashes`);
     row("  per worm step", `${((1000 * playCpu) / Math.max(steps, 1)).toFixed(2)} ms`, "");

@@ -1,6 +1,7 @@
 // Measures crawlie-window on a virtual X server of its own: the time to the
 // first complete frame, the CPU and wake-ups at the title and at a prompt,
-// CPU and wake-ups per worm step in piloted play, and peak memory.
+// CPU and wake-ups per worm step in piloted play, the same while a world is
+// held with the focus in another window, and peak memory.
 //   crawlie_window_bench [path/to/crawlie-window] [--play SECONDS]
 #include <X11/Xlib.h>
 #include <dirent.h>
@@ -26,6 +27,7 @@ using crawlie::bench::Field;
 using crawlie::bench::Head;
 using crawlie::bench::Heading;
 using crawlie::bench::WindowScreen;
+using crawlie::testing_window::OtherWindow;
 using crawlie::testing_window::VirtualDisplay;
 using crawlie::testing_window::WindowGame;
 
@@ -260,6 +262,26 @@ int main(int argc, char** argv) {
     Idle title = watchIdle(game.pid());
     Play p = play(game, x, window, screen, playSeconds);
     Idle prompt = p.ended ? watchIdle(game.pid()) : Idle{};
+    // Back into a world, then the focus to another window: the game holds.
+    Idle held;
+    bool wentOn = false;
+    if (p.ended) {
+        game.press({screen.shows("PRESS <SPACE> TO CONTINUE") ? "space" : "Return"});
+        double giveUp = now() + 30;
+        while (now() < giveUp && screen.grab(x, window) &&
+               (screen.shows("PRESS <") || !screen.shows("TO GO:")))
+            pause(0.01);
+        OtherWindow other(display.name());
+        other.takeFocus();
+        held = watchIdle(game.pid());
+        game.focus();
+        game.press({"space"});  // goes on, and the worm runs into the top wall
+        giveUp = now() + 30;
+        while (now() < giveUp && screen.grab(x, window) && !wentOn) {
+            wentOn = screen.shows("PRESS <SPACE> TO CONTINUE") || screen.shows("PRESS <ENTER> TO PLAY");
+            pause(0.05);
+        }
+    }
     long peakKb = statusField(readFile("/proc/" + std::to_string(game.pid()) + "/status"), "VmHWM");
     long anonKb =
         statusField(readFile("/proc/" + std::to_string(game.pid()) + "/status"), "RssAnon");
@@ -277,6 +299,8 @@ int main(int argc, char** argv) {
     row("wake-ups per second at SPACE TO CONTINUE", prompt.wakeRate, 1,
         "(two for each of 3.75 blink edges while food shows)");
     row("CPU share of one core at the prompt (%)", prompt.cpuShare * 100, 3);
+    row("wake-ups per second held (focus elsewhere)", held.wakeRate, 1, "(target 0)");
+    row("CPU share of one core held (%)", held.cpuShare * 100, 3);
     double perStep = p.steps ? p.cpu * 1000 / p.steps : NAN;
     row("CPU per worm step (ms)", perStep, 4);
     row("CPU per minute of play (ms)", p.seconds > 0 ? p.cpu * 1000 * 60 / p.seconds : NAN, 1);
@@ -290,5 +314,6 @@ int main(int argc, char** argv) {
         p.seconds, p.steps, p.level, p.crashes, p.threads, ended ? ended->status : -1);
     bool clean = p.ended && ended && ended->status == 0;
     if (!p.ended) std::printf("  problem: no crash at the end of play\n");
-    return clean ? 0 : 2;
+    if (p.ended && !wentOn) std::printf("  problem: the held game did not go on to a crash\n");
+    return clean && wentOn ? 0 : 2;
 }

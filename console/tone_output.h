@@ -17,6 +17,9 @@ class ToneOutput {
     // Silent for good, the device let go: before the program must end at
     // once. Again is harmless.
     virtual void close() {}
+    // The game is held: the tone sounding now stops, those queued are
+    // dropped, and the device rests until tones may come again.
+    virtual void hush() = 0;
 };
 
 // CLOCK_MONOTONIC in microseconds: the one clock of the game's pace, shared

@@ -26,6 +26,19 @@ constexpr std::string_view kKeys =
 
 constexpr std::string_view kWindowKeys = "  F11 or Alt+Enter  full screen, and back\n";
 
+constexpr std::string_view kPadButtons =
+    "\n"
+    "A gamepad (plugged in before or during the game):\n"
+    "  D-pad, left stick  steer, as the arrows\n"
+    "  LB, RB             turn left, right (Ins, Del)\n"
+    "  A                  SPACE\n"
+    "  Start              ENTER\n"
+    "  B or Back          ESC\n"
+    "  Y                  ?\n"
+    "\n"
+    "While the window is minimised, hidden or without the focus, play is held;\n"
+    "a key, a click or a button goes on.\n";
+
 constexpr std::string_view kOptions =
     "\n"
     "Options:\n"
@@ -71,6 +84,7 @@ std::string helpText(FrontEnd frontEnd) {
         "top wall opens into the next, harder world.\n\n";
     text += kKeys;
     if (window) text += kWindowKeys;
+    if (window) text += kPadButtons;
     text += kOptions;
     text += window ? kWindowStatuses : kTerminalStatuses;
     return text;

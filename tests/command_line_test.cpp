@@ -108,6 +108,9 @@ TEST(CommandLine, HelpNamesEveryKeyOnALineOfItsOwnAndTheExitStatuses) {
             EXPECT_TRUE(hasLineStarting(key)) << key << "\n" << a.out;
         }
         EXPECT_EQ(hasLineStarting("  F11 or Alt+Enter"), frontEnd == FrontEnd::window) << a.out;
+        for (const char* button : {"  D-pad, left stick", "  LB, RB", "  A ", "  Start ",
+                                   "  B or Back ", "  Y "})
+            EXPECT_EQ(hasLineStarting(button), frontEnd == FrontEnd::window) << button;
         EXPECT_EQ(hasLineStarting("  129 "), frontEnd == FrontEnd::terminal) << a.out;
         EXPECT_EQ(hasLineStarting("  131 "), frontEnd == FrontEnd::terminal) << a.out;
         EXPECT_NE(a.out.find("Num Lock on or off"), std::string::npos);

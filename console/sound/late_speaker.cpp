@@ -32,4 +32,8 @@ void LateSpeaker::tonesFrom(Micros when) {
     if (SdlSpeaker* speaker = ready_.load(std::memory_order_acquire)) speaker->tonesFrom(when);
 }
 
+void LateSpeaker::hush() {
+    if (SdlSpeaker* speaker = ready_.load(std::memory_order_acquire)) speaker->hush();
+}
+
 }  // namespace crawlie

@@ -30,6 +30,7 @@ class LateSpeaker final : public ToneOutput {
 
     void play(int hertz, Micros start, Micros length) override;
     void tonesFrom(Micros when) override;
+    void hush() override;
 
   private:
     std::thread opener_;

@@ -208,6 +208,14 @@ void SdlSpeaker::tonesFrom(Micros when) {
     want(true);
 }
 
+void SdlSpeaker::hush() {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    renderer_.silence();
+    busyUntil_ = INT64_MIN;
+    want(false);
+}
+
 // On SDL's audio thread, once per buffer. A device quiet for long enough is
 // let go from here; the keeper closes it.
 void SdlSpeaker::fillBuffer(void* speaker, std::uint8_t* stream, int bytes) {

@@ -54,6 +54,8 @@ class SdlSpeaker final : public ToneOutput {
     void play(int hertz, Micros start, Micros length) override;
     // Has the device back, in the background, if it was let go.
     void tonesFrom(Micros when) override;
+    // Silent at once, and the device let go as after a quiet while.
+    void hush() override;
 
     // Stops the sound and lets go of the device for good; again is harmless.
     void close() override;

@@ -91,6 +91,13 @@ ToneRenderer::Placed ToneRenderer::place(const Tone& tone, std::int64_t position
     return Placed{position, position + std::llround((tone.length - late) / microsPerSample_)};
 }
 
+void ToneRenderer::silence() {
+    queue_.clear();
+    current_.reset();
+    sounding_ = false;
+    haveLast_ = false;  // the next tone starts afresh, not as a continuation
+}
+
 bool ToneRenderer::takeNext() {
     if (queue_.empty()) return false;
     current_ = queue_.front();

@@ -44,6 +44,9 @@ class ToneRenderer {
     // Tones arrive in the order of the timeline, each starting no earlier
     // than the previous one ends.
     void add(const Tone& tone);
+    // Drops every tone queued and cuts the one sounding: from the next
+    // sample on there is silence.
+    void silence();
 
     // Fills the next buffer; `now` is the monotonic time of the request.
     void render(Micros now, std::span<std::int16_t> out);

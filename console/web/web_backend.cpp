@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "console/raster/held_picture.h"
+
 namespace crawlie {
 
 namespace {
@@ -137,6 +139,17 @@ void announceCannotShow(const std::string& why) { pageCannotShow(why.c_str()); }
 Micros WebBackend::drawFrame() {
     Micros elapsed = now() - blinkEpoch_;
     rasterise(shown_, font_, blinkShowsForegroundAt(elapsed), blanked_, picture_);
+    pictureToBytes();
+    if (!blinking_ || blanked_) return -1;
+    return nextBlinkEdge(elapsed) - elapsed;
+}
+
+void WebBackend::drawHeldFrame() {
+    drawHeldPicture(shown_, font_, blanked_, picture_);
+    pictureToBytes();
+}
+
+void WebBackend::pictureToBytes() {
     std::uint8_t* out = rgba_.data();
     for (std::uint32_t pixel : picture_.pixels) {
         out[0] = static_cast<std::uint8_t>(pixel >> 16);
@@ -144,8 +157,6 @@ Micros WebBackend::drawFrame() {
         out[2] = static_cast<std::uint8_t>(pixel);
         out += 4;  // the fourth byte stays opaque
     }
-    if (!blinking_ || blanked_) return -1;
-    return nextBlinkEdge(elapsed) - elapsed;
 }
 
 }  // namespace crawlie
@@ -159,6 +170,11 @@ EMSCRIPTEN_KEEPALIVE double crawlie_draw_frame() {
     if (!crawlie::current) return -1;
     crawlie::Micros wait = crawlie::current->drawFrame();
     return wait < 0 ? -1 : static_cast<double>(wait) / 1000;
+}
+
+// The held picture, in the same bytes; it never blinks.
+EMSCRIPTEN_KEEPALIVE void crawlie_draw_held_frame() {
+    if (crawlie::current) crawlie::current->drawHeldFrame();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* crawlie_frame_bytes() {

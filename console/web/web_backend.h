@@ -37,6 +37,9 @@ class WebBackend final : public ConsoleBackend {
     // For the page: draws the picture as it stands now into RGBA bytes and
     // gives how long until the next blink edge changes it (-1: never).
     Micros drawFrame();
+    // The picture of the game held while the player looked away: dimmed,
+    // with the held notice over it, standing still.
+    void drawHeldFrame();
     const std::uint8_t* frameBytes() const { return rgba_.data(); }
     const ScreenGrid& shown() const { return shown_; }
     bool blanked() const { return blanked_; }
@@ -52,6 +55,7 @@ class WebBackend final : public ConsoleBackend {
     void releaseHeldTones(double audioNow);
     // Hands a tone to the page's speaker, or tells the page it is not heard.
     void playPlaced(const GameTone& tone, const std::optional<PlacedTone>& placed);
+    void pictureToBytes();
 
     const FontGlyphs& font_;
     ScreenGrid shown_;

@@ -28,6 +28,7 @@
     let audio = null;
     let volume = null;
     let sounding = null;  // the oscillator of the last tone, while it may go on
+    const oscillators = new Set();  // every tone not ended yet
     let audioAllowed = false;  // the browser has let the audio clock run once
     // What the audio clock reads for the game before there is one to place
     // tones on: none at all, or one the player has asked to start, whose
@@ -63,6 +64,9 @@
         audioState() {
             return audio ? audio.state : "none";
         },
+        held() {
+            return hold.held();
+        },
     };
 
     function drawFrame() {
@@ -71,7 +75,9 @@
             clearTimeout(blinkTimer);
             blinkTimer = null;
         }
-        const untilBlink = Module._crawlie_draw_frame();
+        let untilBlink = -1;
+        if (hold.held()) Module._crawlie_draw_held_frame();
+        else untilBlink = Module._crawlie_draw_frame();
         const at = Module._crawlie_frame_bytes();
         if (at) {
             const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, at, pictureBytes);
@@ -136,10 +142,25 @@
         }, Math.max(0, wait));
     }
 
-    // A key text for the game, from the keyboard or the touch controls.
+    // The game held while the player looks away: its sleep stops, and the
+    // tones stop with it.
+    function hush() {
+        if (!audio) return;
+        const now = audio.currentTime;
+        for (const oscillator of oscillators) oscillator.stop(now);
+        sounding = null;  // the next tone starts a wave of its own
+        if (quietTimer !== null) clearTimeout(quietTimer);
+        quietTimer = null;
+        if (audio.state === "running") audio.suspend().catch(() => {});
+    }
+    const hold = crawlieHold.create({ hush, redraw: () => requestFrame() });
+
+    // A key text for the game, from the keyboard, the touch controls or a
+    // pad; the first one after a hold only goes on.
     function giveKey(text) {
         if (ended) return;
         wakeAudio();
+        if (hold.takesInput()) return;
         if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
         wakeGame();
     }
@@ -180,7 +201,7 @@
 
     const page = {
         sleep(milliseconds) {
-            return new Promise((resolve) => setTimeout(resolve, milliseconds));
+            return hold.sleep(milliseconds);
         },
         awaitKey() {
             if (waiting.length) return Promise.resolve();
@@ -221,7 +242,9 @@
                 oscillator.frequency.setValueAtTime(hertz, start);
                 oscillator.connect(volume);
                 oscillator.start(start);
+                oscillators.add(oscillator);
                 oscillator.onended = () => {
+                    oscillators.delete(oscillator);
                     oscillator.disconnect();
                     if (sounding === oscillator) sounding = null;
                 };
@@ -253,6 +276,13 @@
 
     document.getElementById("again").addEventListener("click", () => location.reload());
     window.addEventListener("keydown", onKeyDown);
+    // With a pad connected the keys line names its buttons instead.
+    const keysLine = document.getElementById("keys");
+    const keyboardKeys = keysLine.innerHTML;
+    crawliePads.create(giveKey, (connected) => {
+        if (connected) keysLine.textContent = crawliePads.keysLine;
+        else keysLine.innerHTML = keyboardKeys;
+    });
 
     // For the page's other inputs: a key for the game, a gesture's chance to
     // start the sound, and a look at the tones as they start.

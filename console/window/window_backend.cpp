@@ -111,20 +111,35 @@ void WindowBackend::handle(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESTORED:
                     wholeWindow_ = true;
                     break;
                 default:
-                    break;  // focus and the rest change nothing
+                    followWindow(event.window);
+                    break;
             }
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+            // Heard only while held: a click or a tap goes on.
+            if (held_ && !playerAway()) endHold();
             return;
         default:
             break;
     }
-    KeyAction action = keyMapping_.take(event);
+    takeKeys(keyMapping_.take(event));
+    takeKeys(pads_.take(event));
+}
+
+void WindowBackend::takeKeys(KeyAction action) {
     switch (action.kind) {
         case KeyAction::Kind::keys:
             if (interruption_ != Interruption::none) break;
+            if (held_) {
+                // Keys typed while held are not kept; the first the player
+                // types at the window goes on.
+                if (!playerAway()) endHold();
+                break;
+            }
             for (auto& key : action.keys)
                 if (keys_.size() < kTypeAhead) keys_.push_back(std::move(key));
             break;
@@ -147,6 +162,7 @@ void WindowBackend::toggleFullScreen() {
 }
 
 void WindowBackend::takeEvents() {
+    pads_.update();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
 }
@@ -164,29 +180,41 @@ void WindowBackend::sleepUntil(Micros when) { wait(when, false); }
 
 void WindowBackend::awaitInput() { wait(std::nullopt, true); }
 
-// Sleeps in SDL's event wait. It wakes for an event, the deadline, or the
-// next blink edge while a blinking cell is on the screen; with none, a
-// prompt sleeps until the player does something.
+// Sleeps in SDL's event wait. It wakes for an event, the deadline, the
+// next blink edge while a blinking cell is on the screen, or a look at the
+// pads; with none, a prompt sleeps until the player does something. A wait
+// on the game's clock (one with a deadline) holds while the player looks
+// away, and after the hold it lasts its whole length again from the moment
+// the player went on.
 void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
+    Micros began = now();
     for (;;) {
         if (closed_ || interruption() != Interruption::none) return;
+        if (deadline && !held_ && playerAway()) beginHold();
+        if (wentOn_) {
+            wentOn_ = false;
+            if (deadline) deadline = now() + std::max<Micros>(*deadline - began, 0);
+        }
         refresh();
         if (untilKey && !keys_.empty()) return;
         Micros start = now();
-        if (deadline && start >= *deadline) return;
-        std::optional<Micros> until = deadline;
-        if (blinkingOnWindow_) {
+        if (deadline && !held_ && start >= *deadline) return;
+        std::optional<Micros> until = held_ ? std::nullopt : deadline;
+        if (blinkingOnWindow_ && !held_) {
             Micros edge = blinkEpoch_ + nextBlinkEdge(start - blinkEpoch_);
             until = until ? std::min(*until, edge) : edge;
         }
+        if (auto look = pads_.nextLook(start)) until = until ? std::min(*until, *look) : *look;
         // Whole milliseconds, rounded up: a wait never ends before its time.
         // SDL looks at the window system's queue before it sleeps.
         int timeout = until ? static_cast<int>((*until - start + 999) / 1000) : -1;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout)) {
+        if (timeout >= 0 && GamePads::anyJoystick()) {
+            SDL_Delay(static_cast<Uint32>(timeout));  // a pad's look is due by then
+        } else if (SDL_WaitEventTimeout(&event, timeout)) {
             handle(event);
-            takeEvents();
         }
+        takeEvents();
     }
 }
 
@@ -236,6 +264,10 @@ void WindowBackend::drawPixels(int fromX, int fromY, int toX, int toY, SDL_Rect&
 // resize. Nothing changed, nothing is drawn.
 void WindowBackend::refresh() {
     if (closed_) return;
+    if (held_) {
+        drawHeld();
+        return;
+    }
     bool phase = blinkPhaseAt(now());
     bool blinkEdge = phase != phaseOnWindow_ && blinkingOnWindow_;
     if (!shownSinceFrame_ && !wholeWindow_ && !blinkEdge) {

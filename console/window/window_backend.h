@@ -14,6 +14,7 @@
 #include "console/backend.h"
 #include "console/raster/raster.h"
 #include "console/tone_output.h"
+#include "console/window/game_pads.h"
 #include "console/window/key_mapping.h"
 #include "console/window/picture_fit.h"
 #include "console/window/signal_watch.h"
@@ -54,6 +55,13 @@ class WindowBackend final : public ConsoleBackend {
     void refit(int width, int height);
     void drawPixels(int fromX, int fromY, int toX, int toY, SDL_Rect& changed);
     void toggleFullScreen();
+    void takeKeys(KeyAction action);
+    // Holding the game while the player looks away (window_hold.cpp).
+    void followWindow(const SDL_WindowEvent& event);
+    bool playerAway() const { return minimised_ || hidden_ || unfocused_; }
+    void beginHold();
+    void endHold();
+    void drawHeld();
 
     const FontGlyphs& font_;
     ToneOutput* speaker_;
@@ -62,6 +70,7 @@ class WindowBackend final : public ConsoleBackend {
     SDL_Surface* frame_ = nullptr;  // the window's pixels, drawn before they go out
     Micros blinkEpoch_ = 0;
     KeyMapping keyMapping_;
+    GamePads pads_;
     std::deque<std::string> keys_;
     Interruption interruption_ = Interruption::none;
     bool closed_ = false;
@@ -78,6 +87,11 @@ class WindowBackend final : public ConsoleBackend {
     Picture picture_;
     PictureFit fit_;
     Samples across_, down_;
+
+    // Whether the player can see the window and type at it.
+    bool minimised_ = false, hidden_ = false, unfocused_ = false;
+    bool held_ = false;    // a wait on the game's clock is held
+    bool wentOn_ = false;  // the hold just ended: that wait starts afresh
 };
 
 }  // namespace crawlie

@@ -24,7 +24,7 @@ int refuse(const std::string& why) {
 
 // With no part of SDL left in use, SDL lets go of what it keeps.
 void quitVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
     if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
@@ -56,6 +56,11 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
     }
     forgiveLateWakeUps();
     endWhenTheDisplayGoes(speaker);
+    // Gamepads are welcome but not needed: without them the keyboard plays.
+    // The window looks at them itself, so that SDL does not wake a resting
+    // game every few seconds to look for new ones.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     signals.start();
 
     int status = 0;

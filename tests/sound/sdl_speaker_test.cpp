@@ -296,6 +296,48 @@ TEST(SdlSpeaker, LetsTheDeviceGoAtAPromptAndHasItBackForTheNextTone) {
     }
 }
 
+// The game held while a long tone sounds: the tone stops at once, the
+// device is let go straight away rather than after the quiet, and the next
+// tone has a device of its own again and is heard whole.
+TEST(SdlSpeaker, HushStopsTheToneAndLetsTheDeviceGoAtOnce) {
+    constexpr int kRate = 48000;
+    constexpr Micros kBuffer = 10000;
+    constexpr Micros kStart = 1000000;
+    DeviceClock clock(kBuffer, kStart);
+    StderrCapture errors;
+    RecordingSpeaker recording(clock, "/dev/null");
+    ASSERT_NE(recording.speaker, nullptr);
+    SdlSpeaker& speaker = *recording.speaker;
+
+    constexpr Micros kHushAt = kStart + 300000;
+    speaker.play(440, kStart + 20000, 1000000);
+    clock.sleepUntil(kHushAt);
+    speaker.hush();
+    // Well before the tone would have ended and the quiet run out.
+    constexpr Micros kBack = kStart + 700000;
+    clock.sleepUntil(kBack);
+    speaker.tonesFrom(kBack);
+    speaker.play(880, kBack + 200000, 100000);
+    clock.sleepUntil(kBack + 500000);
+    Micros end = clock.now();
+    speaker.close();
+    EXPECT_EQ(errors.finish(), "");
+    EXPECT_EQ(speaker.openings(), 2) << "the device was not let go at the hush";
+
+    const Micros from = kStart - kBuffer;
+    std::vector<std::int16_t> samples = clock.heard(from, end, kRate);
+    auto sampleOf = [&](Micros t) { return std::llround((t - from) * (kRate / 1e6)); };
+    std::vector<HeardTone> heard = hearTones(samples, kRate);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard[0].hertz, 440, 5);
+    // Sounding up to the hush (what is heard runs a few buffers behind the
+    // game), and cut within the buffer being filled and the renderer's margin.
+    EXPECT_GT(heard[0].end, sampleOf(kHushAt - 100000));
+    EXPECT_LT(heard[0].end, sampleOf(kHushAt + 2 * kBuffer + ToneRenderer::kMargin));
+    EXPECT_NEAR(heard[1].hertz, 880, 10);
+    EXPECT_NEAR(static_cast<double>(heard[1].end - heard[1].begin), kRate / 10.0, 4);
+}
+
 TEST(SdlSpeaker, NoDeviceMeansNoSpeakerAndNotAWord) {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     StderrCapture errors;

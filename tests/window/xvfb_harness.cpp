@@ -232,6 +232,45 @@ bool WindowGame::resize(int width, int height) {
         .has_value();
 }
 
+bool WindowGame::focus() {
+    return runTool(display_, {"xdotool", "windowfocus", "--sync", std::to_string(window_)})
+        .has_value();
+}
+
+bool WindowGame::unmap() {
+    return runTool(display_, {"xdotool", "windowunmap", "--sync", std::to_string(window_)})
+        .has_value();
+}
+
+bool WindowGame::map() {
+    return runTool(display_, {"xdotool", "windowmap", "--sync", std::to_string(window_)}) &&
+           focus();
+}
+
+OtherWindow::OtherWindow(const std::string& display) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return;
+    display_ = x;
+    window_ = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(x, window_);
+    XSync(x, False);
+}
+
+OtherWindow::~OtherWindow() {
+    if (!display_) return;
+    auto* x = static_cast<Display*>(display_);
+    XDestroyWindow(x, window_);
+    XCloseDisplay(x);
+}
+
+bool OtherWindow::takeFocus() {
+    if (!display_) return false;
+    auto* x = static_cast<Display*>(display_);
+    XSetInputFocus(x, window_, RevertToParent, CurrentTime);
+    XSync(x, False);
+    return true;
+}
+
 // The WM_DELETE_WINDOW message a window manager sends for its close button.
 bool WindowGame::askToClose() {
     Display* x = XOpenDisplay(display_.c_str());

@@ -71,6 +71,11 @@ class WindowGame {
     // Asks the window to close, as a window manager's close button does.
     bool askToClose();
     bool resize(int width, int height);
+    // The keyboard focus back to the game's window; the window unmapped (as
+    // a window manager hides it) and mapped again with the focus.
+    bool focus();
+    bool unmap();
+    bool map();
 
     std::optional<Screenshot> screenshot();
     // Screenshots until `seen` holds for one; false after `seconds`.
@@ -90,6 +95,21 @@ class WindowGame {
     std::string errorText_;
     unsigned long window_ = 0;
     std::optional<Ended> ended_;
+};
+
+// A plain window of another program on the display, which can take the
+// keyboard focus away from the game.
+class OtherWindow {
+  public:
+    explicit OtherWindow(const std::string& display);
+    ~OtherWindow();
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    bool takeFocus();
+
+  private:
+    void* display_ = nullptr;  // Xlib's Display
+    unsigned long window_ = 0;
 };
 
 // What a screenshot shows where the picture's pixels lie: the window pixel

@@ -1,0 +1,78 @@
+// Gamepads through SDL's game controller API, whose database of controllers
+// names every pad's buttons in the standard layout: the d-pad and the left
+// stick steer, the shoulders turn, and the face buttons answer the prompts,
+// all as the key texts of the keyboard. Pads come and go while the game runs.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+#include "console/window/device_watch.h"
+#include "console/window/key_mapping.h"
+
+namespace crawlie {
+
+// The key text a pad's button gives, if any:
+//   d-pad              the arrows (north, east, south, west)
+//   left shoulder      Ins (turn left)     right shoulder  Del (turn right)
+//   A (south)          SPACE               Start           ENTER
+//   B (east), Back     ESC                 Y (north)       ?
+std::optional<std::string> padButtonKey(SDL_GameControllerButton button);
+
+// The left stick counts as an arrow once it is past half its travel, along
+// the axis it leans on most: one key for each new direction, none while it
+// stays, and back inside half it may give the same direction again.
+class StickSteer {
+  public:
+    // The stick's position on its two axes (SDL's -32768 to 32767, y down).
+    std::optional<std::string> moved(int x, int y);
+
+  private:
+    std::string pointing_;  // the arrow given last, "" at rest
+};
+
+class GamePads {
+  public:
+    // Needs SDL's game controller subsystem started (else no pad ever shows),
+    // with SDL_HINT_AUTO_UPDATE_JOYSTICKS "0": the window looks at the pads
+    // itself, through update(), when nextLook() says.
+    GamePads();
+    ~GamePads();
+    GamePads(const GamePads&) = delete;
+    GamePads& operator=(const GamePads&) = delete;
+
+    // A controller event: a pad plugged in is opened, one pulled out let go;
+    // buttons and the stick give keys. Other events mean nothing.
+    KeyAction take(const SDL_Event& event);
+    std::size_t connected() const { return pads_.size(); }
+
+    // Has SDL look at the pads and the devices now; their events follow.
+    void update();
+    // When the window's wait should look next: a hundred times a second
+    // while any joystick is there, ten times for a while after /dev/input
+    // changed (the system may take a moment to let a new pad be opened),
+    // else never.
+    std::optional<Micros> nextLook(Micros now) const;
+
+    // A joystick is there: SDL's own wait would look at it a thousand times
+    // a second, so the window sleeps between its own looks instead.
+    static bool anyJoystick();
+
+  private:
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        int x = 0, y = 0;
+        StickSteer stick;
+    };
+    std::map<SDL_JoystickID, Pad> pads_;
+    Uint32 devicesChanged_ = static_cast<Uint32>(-1);  // the watch's event
+    std::unique_ptr<DeviceWatch> watch_;
+    Micros settleUntil_ = 0;
+};
+
+}  // namespace crawlie

@@ -1,0 +1,78 @@
+// The window's hold: while the window is minimised, hidden or has lost the
+// keyboard focus, a wait on the game's clock stops where it is. The speaker
+// rests, the picture shows dimmed with the held notice over it, and the
+// first key, click, tap or pad button at the window goes on.
+#include <SDL.h>
+
+#include "console/raster/held_picture.h"
+#include "console/window/window_backend.h"
+
+namespace crawlie {
+
+void WindowBackend::followWindow(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            unfocused_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            unfocused_ = false;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            hidden_ = false;
+            wholeWindow_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised_ = false;
+            wholeWindow_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowBackend::beginHold() {
+    held_ = true;
+    if (speaker_) speaker_->hush();
+    // Clicks and taps are dropped inside SDL while the game plays, so that
+    // they do not wake it; while held they go on.
+    SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_ENABLE);
+    wholeWindow_ = true;
+}
+
+void WindowBackend::endHold() {
+    held_ = false;
+    wentOn_ = true;
+    SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_IGNORE);
+    SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
+    // The device has time to come back before the wait, started afresh, ends.
+    if (speaker_) speaker_->tonesFrom(now());
+    wholeWindow_ = true;
+}
+
+// The whole window once as the hold begins, and again when the game's
+// screen changed or the window was exposed; nothing blinks while held.
+void WindowBackend::drawHeld() {
+    if (!shownSinceFrame_ && !wholeWindow_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (!frame_ || frame_->w != surface->w || frame_->h != surface->h) refit(surface->w, surface->h);
+    if (!frame_ || fit_.width == 0) return;
+    drawHeldPicture(wanted_, font_, wantedBlanked_, picture_);
+    SDL_FillRect(frame_, nullptr, 0);
+    SDL_Rect all;
+    drawPixels(0, 0, kPictureWidth, kPictureHeight, all);
+    SDL_BlitSurface(frame_, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window_);
+    blinkingOnWindow_ = false;
+    shownSinceFrame_ = false;
+    wholeWindow_ = false;  // endHold asks for the game's picture again
+}
+
+}  // namespace crawlie

@@ -1,0 +1,169 @@
+// The web page holding its game while the tab is hidden behind another, and
+// a gamepad (stubbed through navigator.getGamepads) playing it: the head
+// stays, no tone, frame or timer while hidden, the notice over the dimmed
+// picture on return, the key that goes on not taken, then the pad steering
+// and answering the continue prompt.
+//   node hold.test.js PAGE_FOLDER
+"use strict";
+
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const test = require("node:test");
+const { servePage, startBrowser, readScreen, waitForScreen, decodePng } = require("./harness.js");
+const { findHead } = require("./autopilot.js");
+
+const pageFolder = process.argv[2];
+if (!pageFolder) throw new Error("usage: node hold.test.js PAGE_FOLDER");
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const headingNames = ["north", "east", "south", "west"];
+const heading = (screen) => {
+    const head = findHead(screen);
+    return head ? headingNames[head.heading] : null;
+};
+
+// Before the page's own scripts: one pad that the test moves by hand, and a
+// count of every timer and animation frame the page asks for.
+function stubs() {
+    const pad = {
+        index: 0, id: "test pad", mapping: "standard", connected: false,
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
+        axes: [0, 0, 0, 0],
+    };
+    window.testPad = pad;
+    Object.defineProperty(navigator, "getGamepads", {
+        configurable: true,
+        value: () => [pad.connected ? pad : null, null, null, null],
+    });
+    window.testCounts = { timers: 0, frames: 0 };
+    const setTimer = window.setTimeout, askFrame = window.requestAnimationFrame;
+    window.setTimeout = (...args) => {
+        ++window.testCounts.timers;
+        return setTimer(...args);
+    };
+    window.requestAnimationFrame = (callback) => {
+        ++window.testCounts.frames;
+        return askFrame(callback);
+    };
+}
+
+test("the page holds while hidden, and a gamepad plays", async (t) => {
+    const server = await servePage(pageFolder);
+    const { browser, close } = await startBrowser();
+    t.after(async () => {
+        await close();
+        await server.close();
+    });
+    const page = await browser.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+    page.on("console", (message) => {
+        if (message.type() === "error") problems.push(`console error: ${message.text()}`);
+    });
+    await page.evaluateOnNewDocument(stubs);
+    // Without this the page counts as focused whatever tab is in front.
+    const devtools = await page.createCDPSession();
+    await devtools.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+    await page.goto(server.url);
+    await waitForScreen(page, "the title", (s) => s.text(25, 1, 19) === "Press <ESC> to EXIT");
+    await page.keyboard.press("Space");
+    await waitForScreen(page, "the worm in play", (s) => findHead(s) && findHead(s).row <= 18);
+
+    let held = null;
+    let drawnWhileHidden = 0;
+    await t.test("hidden behind another tab: nothing moves, sounds or wakes", async () => {
+        const other = await browser.newPage();
+        await other.bringToFront();
+        await page.waitForFunction(() => window.crawlie.held(), { timeout: 60000 });
+        const before = await page.evaluate(() => ({ ...window.testCounts, tones: window.crawlie.tones.length }));
+        held = await readScreen(page);
+        // Heading north from row 18 or less, the worm would crash well within this.
+        await sleep(2500);
+        const after = await page.evaluate(() => ({ ...window.testCounts, tones: window.crawlie.tones.length }));
+        const still = await readScreen(page);
+        assert.deepEqual(findHead(still), findHead(held), "the head moved while hidden");
+        assert.deepEqual(still.glyphs, held.glyphs);
+        assert.equal(after.tones, before.tones, "a tone was scheduled while hidden");
+        assert.equal(after.timers, before.timers, "timers set while hidden");
+        assert.equal(after.frames, before.frames, "frames asked for while hidden");
+        assert.equal(await page.evaluate(() => document.visibilityState), "hidden");
+        drawnWhileHidden = await page.evaluate(() => window.crawlie.frames);
+        await other.close();
+    });
+
+    await t.test("back in front: the notice over the dimmed picture, cells untouched", async () => {
+        await page.bringToFront();
+        await page.waitForFunction(() => document.visibilityState === "visible" && document.hasFocus(),
+                                   { timeout: 60000 });
+        await page.waitForFunction((n) => window.crawlie.frames > n, { timeout: 60000 }, drawnWhileHidden);
+        assert.equal(await page.evaluate(() => window.crawlie.held()), true, "held until a key");
+        const png = await page.screenshot({ type: "png" });
+        const kept = path.join(os.tmpdir(), "crawlie-page-held.png");
+        fs.writeFileSync(kept, png);
+        t.diagnostic(`the held page: ${kept}`);
+        const shot = decodePng(png);
+        const box = await (await page.$("#screen")).boundingBox();
+        const colourAt = (row, column) => shot.rgb(Math.floor(box.x + (column - 0.5) * box.width / 40),
+                                                   Math.floor(box.y + (row - 0.5) * box.height / 25));
+        assert.equal(colourAt(1, 1).toString(16), "550055", "the frame, dimmed");
+        assert.equal(colourAt(13, 1).toString(16), "aa", "the notice's blue band");
+        const noticeColours = new Set();
+        for (let x = Math.ceil(box.x); x < box.x + box.width; ++x) {
+            noticeColours.add(shot.rgb(x, Math.floor(box.y + 12.5 * box.height / 25)));
+        }
+        assert.ok(noticeColours.has(0xFFFFFF), "the notice's letters");
+        const cells = await readScreen(page);
+        assert.deepEqual(cells.glyphs, held.glyphs, "the game's cells changed");
+        assert.deepEqual(cells.attributes, held.attributes);
+    });
+
+    await t.test("a key goes on, and is not taken as a steer", async () => {
+        const from = findHead(held);
+        await page.keyboard.press("ArrowLeft");
+        await page.waitForFunction(() => !window.crawlie.held(), { timeout: 60000 });
+        const moved = await waitForScreen(page, "the worm going on",
+            (s) => findHead(s) && findHead(s).row < from.row);
+        assert.equal(heading(moved), "north");
+        assert.equal(findHead(moved).column, from.column);
+    });
+
+    await t.test("a gamepad steers and answers the prompt", async () => {
+        const keysLine = () => page.$eval("#keys", (line) => line.textContent);
+        assert.doesNotMatch(await keysLine(), /Pad/);
+        await page.evaluate(() => {
+            window.testPad.connected = true;
+            window.dispatchEvent(new Event("gamepadconnected"));
+        });
+        assert.match(await keysLine(), /Pad: d-pad or stick steer .* A SPACE · Start ENTER · B or Back ESC · Y \?/);
+        const hold = (what) => page.evaluate(what);
+        // The d-pad's left: west.
+        await hold(() => { window.testPad.buttons[14].pressed = true; });
+        await waitForScreen(page, "the worm heading west", (s) => heading(s) === "west");
+        await hold(() => { window.testPad.buttons[14].pressed = false; });
+        // The right shoulder turns right of west: north.
+        await hold(() => { window.testPad.buttons[5].pressed = true; });
+        await waitForScreen(page, "the worm heading north", (s) => heading(s) === "north");
+        await hold(() => { window.testPad.buttons[5].pressed = false; });
+        // The stick past half its travel to the right: east, one key however long it leans.
+        await hold(() => { window.testPad.axes[0] = 0.8; });
+        await waitForScreen(page, "the worm heading east", (s) => heading(s) === "east");
+        const prompt = await waitForScreen(page, "the continue prompt",
+            (s) => s.text(25, 7, 25) === "PRESS <SPACE> TO CONTINUE", 60);
+        assert.ok(prompt);
+        await hold(() => { window.testPad.axes[0] = 0; });
+        // A (south) gives SPACE: the world again.
+        await hold(() => { window.testPad.buttons[0].pressed = true; });
+        await waitForScreen(page, "the world again", (s) => s.text(25).trim() === "");
+        await hold(() => { window.testPad.buttons[0].pressed = false; });
+        await page.evaluate(() => {
+            window.testPad.connected = false;
+            window.dispatchEvent(new Event("gamepaddisconnected"));
+        });
+        await page.waitForFunction(() => !document.getElementById("keys").textContent.includes("Pad"),
+                                   { timeout: 60000 });
+    });
+
+    assert.deepEqual(problems, []);
+});

@@ -1,0 +1,185 @@
+// A whole game in the window played with a virtual controller only: A on
+// the title, the d-pad steering the worm to its first food, then B at the
+// continue prompt and B at the question that follows, which ends the game.
+// The window is the real back end under a virtual X server; the pad is
+// SDL's virtual joystick, read through SDL's game controller database.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "bench/autopilot.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/window/window_backend.h"
+#include "game/flow.h"
+#include "xvfb_harness.h"
+
+namespace crawlie {
+namespace {
+
+using bench::Heading;
+
+std::string rowText(const ScreenGrid& screen, int row) {
+    std::string text;
+    for (Cell c : screen.cells[row - 1]) text += static_cast<char>(c.glyph);
+    return text;
+}
+
+// The number after "TO GO:" on the panel's first row.
+std::string foodToGo(const ScreenGrid& screen) {
+    std::string text = rowText(screen, 22).substr(10, 3);
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// The window back end, with a player at the pad who looks at each screen
+// the game shows and holds a button for it. A button is held until the
+// player's next look, and let go before the next one is pressed, so that
+// every press is a press of its own. Only the window looks at the pad, in
+// its waits, as in the game.
+class PadPlayer final : public ConsoleBackend {
+  public:
+    PadPlayer(WindowBackend& window, SDL_Joystick* pad) : window_(window), pad_(pad) {}
+
+    Micros now() override { return window_.now(); }
+    void sleepUntil(Micros when) override {
+        window_.sleepUntil(when);
+        looked_ = true;
+    }
+    // Looks again every 50 ms while the game waits for a key, and gives up
+    // after two minutes (the pad's presses never arrived).
+    void awaitInput() override {
+        look();
+        sleepUntil(now() + 50000);
+        if (now() > giveUp_) throw GaveUp{};
+    }
+    std::optional<std::string> nextKey() override { return window_.nextKey(); }
+    void show(const ScreenGrid& screen, bool blanked) override {
+        screen_ = screen;
+        window_.show(screen, blanked);
+        look();
+    }
+    void startTone(int hertz, Micros start, Micros length) override {
+        window_.startTone(hertz, start, length);
+    }
+    void tonesFrom(Micros when) override { window_.tonesFrom(when); }
+    Interruption interruption() override { return window_.interruption(); }
+
+    struct GaveUp {};
+    bool sawTitle = false, ateFood = false, sawContinue = false, sawQuestion = false;
+
+  private:
+    void press(SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(pad_, button, 1);
+        held_ = button;
+        looked_ = false;
+    }
+
+    void look() {
+        if (held_ != SDL_CONTROLLER_BUTTON_INVALID) {
+            if (!looked_) return;  // the window has not seen the press yet
+            SDL_JoystickSetVirtualButton(pad_, held_, 0);
+            held_ = SDL_CONTROLLER_BUTTON_INVALID;
+            looked_ = false;
+            return;
+        }
+        std::string prompt = rowText(screen_, 25);
+        if (prompt.find("Press <SPACE> to play") != std::string::npos ||
+            rowText(screen_, 24).find("Press <SPACE> to play") != std::string::npos) {
+            sawTitle = true;
+            press(SDL_CONTROLLER_BUTTON_A);
+        } else if (prompt.find("PRESS <SPACE> TO CONTINUE") != std::string::npos) {
+            sawContinue = true;
+            press(SDL_CONTROLLER_BUTTON_B);
+        } else if (prompt.find("<ESC> TO EXIT") != std::string::npos) {
+            sawQuestion = true;
+            press(SDL_CONTROLLER_BUTTON_B);
+        } else if (foodToGo(screen_) == "9") {
+            ateFood = true;  // and left alone from here, it crashes
+        } else {
+            steer();
+        }
+    }
+
+    void steer() {
+        bench::Field field;
+        for (int row = 1; row <= 21; ++row)
+            for (int column = 1; column <= 39; ++column)
+                field.glyph[row][column] = cp437ToUnicode(screen_.at(row, column).glyph);
+        auto head = bench::findHead(field);
+        if (!head) return;
+        Heading want = bench::chooseHeading(field, *head);
+        if (want == head->heading) return;
+        constexpr SDL_GameControllerButton kPad[4] = {
+            SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+            SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT};
+        press(kPad[static_cast<int>(want)]);
+    }
+
+    WindowBackend& window_;
+    SDL_Joystick* pad_;
+    ScreenGrid screen_;
+    SDL_GameControllerButton held_ = SDL_CONTROLLER_BUTTON_INVALID;
+    bool looked_ = false;  // the window waited (and looked) since the last change
+    Micros giveUp_ = monotonicMicros() + 120000000;
+};
+
+TEST(PadGame, AVirtualControllerPlaysToTheFirstFoodAndAnswersThePrompts) {
+    testing_window::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << display.failure();
+    FontLoad font = loadFont();
+    ASSERT_TRUE(font.font) << font.error;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // as the game has it
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+
+    bool ended = false;
+    {
+        WindowBackend window(*font.font, nullptr, nullptr);
+        // A pad's buttons reach the window that has the keyboard focus.
+        auto found = testing_window::runTool(
+            display.name(), {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Crawlie$"});
+        ASSERT_TRUE(found && !found->empty());
+        ASSERT_TRUE(testing_window::runTool(
+            display.name(), {"xdotool", "windowfocus", "--sync", found->substr(0, found->find('\n'))}));
+
+        PadPlayer player(window, pad);
+        Console console(player);
+        Game game(console);
+        try {
+            runGame(game);
+            ended = true;
+        } catch (const PadPlayer::GaveUp&) {
+            ADD_FAILURE() << "the game did not end in two minutes";
+        }
+        EXPECT_TRUE(player.sawTitle);
+        EXPECT_TRUE(player.ateFood) << "the worm never reached its first food";
+        EXPECT_TRUE(player.sawContinue);
+        EXPECT_TRUE(player.sawQuestion);
+    }
+    EXPECT_TRUE(ended) << "ESC, ESC from the pad ends the game";
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    // The video stays up until the process ends: quitting it unloads the X
+    // libraries SDL opened, and what their input method keeps would show as
+    // leaked from an unknown library.
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+}  // namespace
+}  // namespace crawlie
