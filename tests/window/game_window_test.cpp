@@ -15,6 +15,7 @@
 #include "console/memory_backend.h"
 #include "console/raster/png.h"
 #include "game/flow.h"
+#include "window_game_suite.h"
 #include "xvfb_harness.h"
 
 namespace crawlie {
@@ -22,24 +23,9 @@ namespace {
 
 using testing_window::cellsThatDiffer;
 using testing_window::pictureInShot;
+using testing_window::screenAfter;
 using testing_window::VirtualDisplay;
 using testing_window::WindowGame;
-
-// The screen the in-memory back end shows when the game first waits for a
-// key past `keys` (typed at their virtual times), or sits out its time at
-// `until`.
-ScreenGrid screenAfter(const std::vector<std::pair<Micros, std::string>>& keys, Micros until = -1) {
-    MemoryBackend backend;
-    for (const auto& [at, key] : keys) backend.pressAt(at, key);
-    if (until >= 0) backend.stopAt(until);
-    Console console(backend);
-    Game game(console);
-    try {
-        runGame(game);
-    } catch (const ScriptEnded&) {
-    }
-    return backend.shown();
-}
 
 std::string rowText(const ScreenGrid& screen, int row) {
     std::string text;
@@ -56,34 +42,7 @@ bool frameOrPanel(int row, int column) {
 
 bool promptRow(int row, int) { return row == 25; }
 
-struct GameWindowTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        display_ = new VirtualDisplay;
-        FontLoad load = loadFont();
-        font_ = load.font ? new FontGlyphs(*load.font) : nullptr;
-    }
-    static void TearDownTestSuite() {
-        delete display_;
-        delete font_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(display_->running()) << display_->failure();
-        ASSERT_NE(font_, nullptr);
-    }
-
-    std::unique_ptr<WindowGame> start() {
-        // Sound plays into SDL's silent driver, and leaks that SDL and the
-        // X libraries leave at exit stay out of the sanitizer's report.
-        auto game = std::make_unique<WindowGame>(
-            CRAWLIE_WINDOW_PATH, display_->name(),
-            std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
-                                     "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                     ":print_suppressions=0"});
-        EXPECT_TRUE(game->findWindow())
-            << "no window; stderr: " << (game->waitForExit(0) ? game->waitForExit(0)->errors : "");
-        return game;
-    }
-
+struct GameWindowTest : testing_window::WindowGameSuite {
     // Waits until the cells `compared` show `screen`; on failure, names the
     // cells that differ and keeps the last screenshot as a PNG to look at.
     void expectScreen(WindowGame& game, const ScreenGrid& screen,
@@ -105,11 +64,7 @@ struct GameWindowTest : ::testing::Test {
         ADD_FAILURE() << what << ": cells differ:" << cells << " (screenshot " << kept << ")";
     }
 
-    static VirtualDisplay* display_;
-    static FontGlyphs* font_;
 };
-VirtualDisplay* GameWindowTest::display_ = nullptr;
-FontGlyphs* GameWindowTest::font_ = nullptr;
 
 TEST_F(GameWindowTest, TitleWorldCrashBlinkingFoodAndEscEsc) {
     auto game = start();

@@ -13,6 +13,7 @@
 #include "console/raster/held_picture.h"
 #include "console/raster/png.h"
 #include "game/flow.h"
+#include "window_game_suite.h"
 #include "xvfb_harness.h"
 
 namespace crawlie {
@@ -25,18 +26,7 @@ using testing_window::WindowGame;
 
 // The in-memory game after SPACE on the title, stopped at virtual `until`
 // (or where it first waits for a key, at the crash).
-ScreenGrid playedUntil(Micros until) {
-    MemoryBackend backend;
-    backend.pressAt(0, " ");
-    if (until >= 0) backend.stopAt(until);
-    Console console(backend);
-    Game game(console);
-    try {
-        runGame(game);
-    } catch (const ScriptEnded&) {
-    }
-    return backend.shown();
-}
+ScreenGrid playedUntil(Micros until) { return testing_window::screenAfter({{0, " "}}, until); }
 
 using Place = std::pair<int, int>;  // row, column
 
@@ -63,36 +53,7 @@ bool promptShows(const ScreenGrid& screen) {
     return false;
 }
 
-struct WindowHoldTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        display_ = new VirtualDisplay;
-        FontLoad load = loadFont();
-        font_ = load.font ? new FontGlyphs(*load.font) : nullptr;
-    }
-    static void TearDownTestSuite() {
-        delete display_;
-        delete font_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(display_->running()) << display_->failure();
-        ASSERT_NE(font_, nullptr);
-    }
-
-    std::unique_ptr<WindowGame> start() {
-        auto game = std::make_unique<WindowGame>(
-            CRAWLIE_WINDOW_PATH, display_->name(),
-            std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
-                                     "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                     ":print_suppressions=0"});
-        EXPECT_TRUE(game->findWindow());
-        return game;
-    }
-
-    static VirtualDisplay* display_;
-    static FontGlyphs* font_;
-};
-VirtualDisplay* WindowHoldTest::display_ = nullptr;
-FontGlyphs* WindowHoldTest::font_ = nullptr;
+struct WindowHoldTest : testing_window::WindowGameSuite {};
 
 TEST_F(WindowHoldTest, HeldWhileAwayAndTheFirstKeyGoesOn) {
     // Every screen of the first world, from the start pause to the crash
@@ -187,7 +148,9 @@ TEST_F(WindowHoldTest, HeldWhileAwayAndTheFirstKeyGoesOn) {
                       &last);
         if (backAt < 0) keep(last, "crawlie-window-held-back.png");
         ASSERT_GE(backAt, 0) << "no held picture after coming back";
-        if (heldAt >= 0) EXPECT_EQ(backAt, heldAt) << "the game moved while held";
+        if (heldAt >= 0) {
+            EXPECT_EQ(backAt, heldAt) << "the game moved while held";
+        }
         EXPECT_FALSE(promptShows(played[backAt])) << "the worm crashed before the hold";
 
         // Still held a while later: the notice waits for a key.
