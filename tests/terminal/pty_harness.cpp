@@ -331,6 +331,13 @@ std::string PtyTerminal::allText() const {
     return text;
 }
 
+bool showsText(const PtyTerminal& pty, const std::string& text) {
+    std::string spaced;
+    for (char c : text) spaced += std::string(1, c) + " ";
+    spaced.pop_back();
+    return pty.shows(text) || pty.shows(spaced);
+}
+
 bool looksSolid(const VTermScreenCell& cell) {
     std::string glyph = glyphOf(cell);
     if (glyph == "█") return true;

@@ -118,6 +118,9 @@ class PtyTerminal {
     std::size_t scanned_ = 0;  // how far `written_` was searched for size requests
 };
 
+// A text on the screen, in one- or two-column cells.
+bool showsText(const PtyTerminal& pty, const std::string& text);
+
 // Every colour index of a cell, or -1 for the terminal's default colour.
 int foregroundIndex(const VTermScreenCell& cell);
 int rgbOf(const VTermColor& colour);  // 0xRRGGBB, or -1 for a numbered or default colour

@@ -36,14 +36,6 @@ void expectCell(const PtyTerminal& pty, const Layout& l, int row, int column, co
     EXPECT_EQ(c.attrs.blink != 0, blink) << glyph << " at " << row << "," << column;
 }
 
-// A text on the screen, in one- or two-column cells.
-bool showsText(const PtyTerminal& pty, const std::string& text) {
-    std::string spaced;
-    for (char c : text) spaced += std::string(1, c) + " ";
-    spaced.pop_back();
-    return pty.shows(text) || pty.shows(spaced);
-}
-
 // The known cells with the blinking food in its bright half.
 bool demoIsShown(const PtyTerminal& pty) {
     return showsText(pty, "Crawlie") && pty.shows("Z") && (pty.shows("■") || pty.shows("*"));

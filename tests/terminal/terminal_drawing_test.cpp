@@ -30,13 +30,6 @@ ScreenGrid knownScreen() {
 
 bool foodShows(const PtyTerminal& pty) { return glyphOf(pty.cell(1, 0)) == "■"; }
 
-// A text on the screen, in one- or two-column cells.
-bool showsText(const PtyTerminal& pty, const std::string& text) {
-    std::string spaced;
-    for (char c : text) spaced += std::string(1, c) + " ";
-    spaced.pop_back();
-    return pty.shows(text) || pty.shows(spaced);
-}
 // The known cells in the layout of the window's width, drawn to the last
 // (the bottom right Z), the food in its bright half.
 bool demoIsShown(const PtyTerminal& pty) {

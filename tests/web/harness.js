@@ -217,4 +217,15 @@ function decodePng(buffer) {
     };
 }
 
-module.exports = { servePage, startBrowser, readScreen, waitForScreen, decodePng, Screen };
+// The page's console errors and uncaught errors, noted as they come, for a
+// test to find none of at its end.
+function noteProblems(page) {
+    const problems = [];
+    page.on("console", (message) => {
+        if (message.type() === "error") problems.push(`console error: ${message.text()}`);
+    });
+    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+    return problems;
+}
+
+module.exports = { servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems, Screen };

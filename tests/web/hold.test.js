@@ -11,7 +11,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
-const { servePage, startBrowser, readScreen, waitForScreen, decodePng } = require("./harness.js");
+const { servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems } = require("./harness.js");
 const { findHead } = require("./autopilot.js");
 
 const pageFolder = process.argv[2];
@@ -57,11 +57,7 @@ test("the page holds while hidden, and a gamepad plays", async (t) => {
         await server.close();
     });
     const page = await browser.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-    page.on("console", (message) => {
-        if (message.type() === "error") problems.push(`console error: ${message.text()}`);
-    });
+    const problems = noteProblems(page);
     await page.evaluateOnNewDocument(stubs);
     // Without this the page counts as focused whatever tab is in front.
     const devtools = await page.createCDPSession();

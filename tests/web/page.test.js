@@ -9,7 +9,7 @@
 const assert = require("node:assert/strict");
 const test = require("node:test");
 const {
-    servePage, startBrowser, readScreen, waitForScreen, decodePng,
+    servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems,
 } = require("./harness.js");
 const { steer, findHead } = require("./autopilot.js");
 
@@ -43,11 +43,7 @@ test("the page plays the game", async (t) => {
         await server.close();
     });
     const page = await browser.newPage();
-    const problems = [];
-    page.on("console", (message) => {
-        if (message.type() === "error") problems.push(`console error: ${message.text()}`);
-    });
-    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+    const problems = noteProblems(page);
     page.on("requestfailed", (request) => problems.push(`failed: ${request.url()}`));
     page.on("request", (request) => {
         if (!request.url().startsWith(server.url) && !request.url().startsWith("data:")) {

@@ -12,7 +12,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
-const { servePage, startBrowser, readScreen, waitForScreen } = require("./harness.js");
+const { servePage, startBrowser, readScreen, waitForScreen, noteProblems } = require("./harness.js");
 const { steer, findHead } = require("./autopilot.js");
 
 const pageFolder = process.argv[2];
@@ -35,11 +35,7 @@ const foodToGo = (s) => Number(s.text(22, 11, 4).trim());
 // every buzz the page asks for.
 async function phonePage(browser, url, width, height, { touch = true, audioStartsAfterMs = 0 } = {}) {
     const page = await browser.newPage();
-    const problems = [];
-    page.on("console", (message) => {
-        if (message.type() === "error") problems.push(`console error: ${message.text()}`);
-    });
-    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+    const problems = noteProblems(page);
     page.on("requestfailed", (request) => problems.push(`failed: ${request.url()}`));
     await page.evaluateOnNewDocument(() => {
         window.buzzes = [];

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/key_texts.h"
+#include "virtual_pad.h"
 
 namespace crawlie {
 namespace {
@@ -29,13 +30,7 @@ struct VirtualPad : ::testing::Test {
 
     void SetUp() override {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "test pad";
-        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        index_ = testing_window::attachVirtualPad();
         ASSERT_GE(index_, 0) << SDL_GetError();
         // The pad plugged in: SDL tells, and GamePads opens it.
         keys();

@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/window/window_backend.h"
 #include "game/flow.h"
+#include "virtual_pad.h"
 #include "xvfb_harness.h"
 
 namespace crawlie {
@@ -137,13 +138,7 @@ TEST(PadGame, AVirtualControllerPlaysToTheFirstFoodAndAnswersThePrompts) {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // as the game has it
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
-    int index = SDL_JoystickAttachVirtualEx(&desc);
+    int index = testing_window::attachVirtualPad();
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
