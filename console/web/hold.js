@@ -61,12 +61,18 @@ const crawlieHold = (() => {
             blurred = true;
             lookedAway();
         });
+        // Back at the page, the held picture is drawn again: the tab shows
+        // and the window has the focus, whichever of the two comes last.
+        function cameBack() {
+            if (held && !away()) page.redraw();
+        }
         win.addEventListener("focus", () => {
             blurred = false;
+            cameBack();
         });
         doc.addEventListener("visibilitychange", () => {
             if (away()) lookedAway();
-            else if (held) page.redraw();
+            else cameBack();
         });
 
         // Clicks and taps are seen first here, before anything else on the

@@ -73,3 +73,18 @@ test("blurred: held at the next sleep; a tap goes on only once focused, and its 
     assert.equal(f.h.held(), false);
     assert.equal(f.tap(), false, "the next tap is the page's");
 });
+
+test("back at the page, the held picture is drawn again, whether the tab shows or the focus comes last", () => {
+    for (const order of [["show", "focus"], ["focus", "show"]]) {
+        const f = fakes();
+        f.h.sleep(50);
+        f.blur();
+        f.hide();
+        assert.equal(f.h.held(), true, order.join(" then "));
+        f.calls.length = 0;
+        f[order[0]]();
+        assert.deepEqual(f.calls, [], `${order[0]} alone: still away`);
+        f[order[1]]();
+        assert.deepEqual(f.calls, ["redraw"], `${order.join(" then ")}: drawn once back`);
+    }
+});
