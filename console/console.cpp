@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/timing.h"
 
 namespace crawlie {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/memory_backend.h"
 #include "console/timing.h"
 

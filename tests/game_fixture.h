@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/memory_backend.h"
 #include "game/flow.h"
 #include "game/game.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/memory_backend.h"
 
 namespace crawlie {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/raster/gunzip.h"
 #include "console/raster/mixed_lines.h"
 

@@ -2,7 +2,7 @@
 // notice's row drawn afresh from a screen of its own.
 #include "console/raster/held_picture.h"
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace crawlie {
 

@@ -1,7 +1,7 @@
 // Four by four cells of the screen, grown to the icon's size.
 #include "console/raster/icon.h"
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/raster/raster.h"
 
 namespace crawlie {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace crawlie {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/blink.h"
-#include "console/palette.h"
+#include "console/pc/blink.h"
+#include "console/pc/palette.h"
 #include "console/raster/font.h"
 #include "console/screen.h"
 

@@ -2,8 +2,8 @@
 // on a terminal.
 #include "console/terminal/cell_style.h"
 
-#include "console/cp437.h"
-#include "console/palette.h"
+#include "console/pc/cp437.h"
+#include "console/pc/palette.h"
 
 namespace crawlie {
 namespace {

@@ -3,7 +3,10 @@
 #include "console/terminal/entry_keys.h"
 
 #include <curses.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 #include <term.h>
+#include <unistd.h>
 
 namespace crawlie {
 namespace {
@@ -67,6 +70,13 @@ std::vector<KeyString> entryKeyStrings() {
         if (std::string bytes = capability(k.name); !bytes.empty() && builtInKeys(bytes).empty())
             strings.push_back({bytes, k.key});
     return strings;
+}
+
+bool sendsAltByEscape() {
+    if (tigetflag("km") > 0) return true;
+    // Elsewhere than on the console the request fails.
+    int metaMode = 0;
+    return ioctl(STDIN_FILENO, KDGKBMETA, &metaMode) == 0 && metaMode == K_ESCPREFIX;
 }
 
 }  // namespace crawlie

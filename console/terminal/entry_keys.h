@@ -13,4 +13,9 @@ namespace crawlie {
 // sequences the built-in table has no key for.
 std::vector<KeyString> entryKeyStrings();
 
+// Whether the terminal says that it sends Alt with a key as ESC and the
+// key: its entry has a meta key (`km`), or it is the Linux console with
+// its meta mode on the escape prefix.
+bool sendsAltByEscape();
+
 }  // namespace crawlie

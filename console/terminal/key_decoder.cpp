@@ -47,8 +47,11 @@ int letterScan(unsigned char final) {
             return scan::kHome;
         case 'F':
             return scan::kEnd;
+        case 'E':
+        case 'G':  // keypad 5 with Num Lock off (G on the Linux console)
+            return scan::kKeypad5;
         default:
-            return 0;  // E and G (keypad 5) and the rest
+            return 0;
     }
 }
 
@@ -145,7 +148,8 @@ std::string applicationKeypadKey(unsigned char final) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const std::vector<KeyString>& entryKeys) {
+KeyDecoder::KeyDecoder(const std::vector<KeyString>& entryKeys, bool altByEscape)
+    : altByEscape_(altByEscape) {
     for (const auto& k : entryKeys)
         if (k.bytes.size() >= 2 && k.bytes[0] == '\x1b') entryKeys_[k.bytes] = k.key;
 }
@@ -217,8 +221,11 @@ void KeyDecoder::elapsed(std::int64_t sinceLastRead, std::vector<std::string>& k
     if (escAlone_) {
         keys.push_back(alt_ ? extendedKey(scan::kAltEsc) : "\x1b");
         keys.push_back(after);
-    } else if (std::string key = withAlt(after); !key.empty()) {
+    } else if (std::string key = withAlt(after); altByEscape_ && !key.empty()) {
         keys.push_back(key);
+    } else {
+        keys.push_back("\x1b");
+        keys.push_back(after);
     }
 }
 
@@ -255,6 +262,11 @@ void KeyDecoder::escape(unsigned char b, std::vector<std::string>& keys) {
         ground(b, keys);
         return;
     }
+    if (b == kEsc && !altByEscape_) {
+        keys.push_back("\x1b");  // the Esc key, and another ESC begins
+        sequence_ = "\x1b";
+        return;
+    }
     if (b == kEsc && !alt_) {
         alt_ = true;  // ESC ESC: Alt with Esc, or with a sequence to come
         sequence_ = "\x1b";
@@ -266,11 +278,23 @@ void KeyDecoder::escape(unsigned char b, std::vector<std::string>& keys) {
         ground(b, keys);
         return;
     }
-    // ESC and a key in one read: Alt held with the key.
+    // ESC and a key in one read: Alt held with the key, if the terminal
+    // sends Alt so and the PC has an Alt code for the key. Otherwise the
+    // player (or a slow link, or a paste) gave Esc and then the key: Esc and
+    // Space at a prompt are not Alt+Space, which is a space.
     state_ = State::ground;
     std::string key = withAlt(std::string(1, static_cast<char>(b)));
-    if (auto entry = entryKeys_.find(sequence_); entry != entryKeys_.end()) key = entry->second;
-    if (!key.empty()) keys.push_back(key);
+    if (auto entry = entryKeys_.find(sequence_); entry != entryKeys_.end()) {
+        keys.push_back(entry->second);
+        return;
+    }
+    bool altCode = key.size() == 2 && key[0] == '\0';
+    if (altByEscape_ && altCode) {
+        keys.push_back(key);
+        return;
+    }
+    keys.push_back("\x1b");
+    ground(b, keys);
 }
 
 // A sequence has ended: the entry's own meaning comes first, then Alt.

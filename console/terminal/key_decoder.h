@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_texts.h"
+#include "console/pc/key_texts.h"
 
 namespace crawlie {
 
@@ -29,11 +29,15 @@ class KeyDecoder {
     static constexpr std::int64_t kEscapeWait = 50000;
 
     KeyDecoder() = default;
-    // `entryKeys` come before the built-in sequences.
-    explicit KeyDecoder(const std::vector<KeyString>& entryKeys);
+    // `entryKeys` come before the built-in sequences. `altByEscape`: the
+    // terminal sends Alt with a key as ESC and the key; where it does not,
+    // ESC is always the Esc key.
+    explicit KeyDecoder(const std::vector<KeyString>& entryKeys, bool altByEscape = true);
 
     // The bytes of one read, appending whole keys to `keys`. ESC and a key
-    // in the same read are Alt and that key. A sequence cut off at the end
+    // in the same read are Alt and that key, where the terminal sends Alt
+    // so and the key has an Alt code of its own (Alt+Space is a space);
+    // otherwise the Esc key and then the key. A sequence cut off at the end
     // stays pending for the next read.
     void feed(std::string_view read, std::vector<std::string>& keys);
 
@@ -59,6 +63,7 @@ class KeyDecoder {
     std::string ss3Key(unsigned char final) const;
 
     std::map<std::string, std::string, std::less<>> entryKeys_;
+    bool altByEscape_ = true;
     State state_ = State::ground;
     bool alt_ = false;       // an ESC came before the sequence in the same read
     bool escAlone_ = false;  // the sequence's ESC ended a read

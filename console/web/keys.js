@@ -1,63 +1,49 @@
 // The game's key texts from the browser's keyboard events, the same texts
-// the terminal gives: one character, or code 0 and the PC's scan code for
-// the arrows, Ins, Del, the keypad with Num Lock off, the function keys and
-// the keys held with Ctrl or Alt that the PC has codes for.
+// the terminal gives. Which key an event names, and what was held with it,
+// is the page's to say; what the PC gives for that comes from the game's
+// own key table (console/pc/key_texts.h), called in its WebAssembly.
 "use strict";
 
 const crawlieKeys = (() => {
-    const scanCodes = {
-        Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
-        End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
-    };
-    // The PC's Ctrl codes of the grey keys; Alt adds 80 to the plain code.
-    const ctrlScanCodes = {
-        Home: 119, ArrowUp: 141, PageUp: 132, ArrowLeft: 115, ArrowRight: 116,
-        End: 117, ArrowDown: 145, PageDown: 118, Insert: 146, Delete: 147,
-    };
-    const altGreyKey = 80;
-    // The keypad's digit keys are told apart by where they sit (`code`);
-    // what they give depends on Num Lock. Keypad 5 without it gives nothing.
-    const keypadWithoutNumLock = {
-        Numpad7: "Home", Numpad8: "ArrowUp", Numpad9: "PageUp",
-        Numpad4: "ArrowLeft", Numpad6: "ArrowRight",
-        Numpad1: "End", Numpad2: "ArrowDown", Numpad3: "PageDown",
-        Numpad0: "Insert", NumpadDecimal: "Delete",
-    };
-    const keypadWithNumLock = {
-        Numpad0: "0", Numpad1: "1", Numpad2: "2", Numpad3: "3", Numpad4: "4",
-        Numpad5: "5", Numpad6: "6", Numpad7: "7", Numpad8: "8", Numpad9: "9",
-        NumpadDecimal: ".",
-    };
-    const keypadAlways = {
-        NumpadEnter: "\r", NumpadAdd: "+", NumpadSubtract: "-",
-        NumpadMultiply: "*", NumpadDivide: "/",
-    };
-    // Esc, Enter and Backspace alone, with Ctrl and with Alt (as scan codes).
-    const named = {
-        Escape: ["\x1b", "\x1b", 1],
-        Enter: ["\r", "\n", 28],
-        Backspace: ["\b", "\x7f", 14],
-    };
-    // The PC's Alt codes by where the key sits, as on a US keyboard.
-    const altScanCodes = {
-        BracketLeft: 26, BracketRight: 27, Semicolon: 39, Quote: 40, Backquote: 41,
-        Backslash: 43, Comma: 51, Period: 52, Slash: 53, Minus: 130, Equal: 131, Digit0: 129,
-    };
-    [..."qwertyuiop"].forEach((c, i) => { altScanCodes["Key" + c.toUpperCase()] = 16 + i; });
-    [..."asdfghjkl"].forEach((c, i) => { altScanCodes["Key" + c.toUpperCase()] = 30 + i; });
-    [..."zxcvbnm"].forEach((c, i) => { altScanCodes["Key" + c.toUpperCase()] = 44 + i; });
-    for (let d = 1; d <= 9; ++d) altScanCodes["Digit" + d] = 119 + d;
-    // Ctrl with the keys the PC has a control code for, besides the letters.
-    const ctrlCodes = {
-        BracketLeft: "\x1b", Backslash: "\x1c", BracketRight: "\x1d",
-        Digit6: "\x1e", Minus: "\x1f", Digit2: "\0\x03", Space: " ",
-    };
+    // The game's tables: in the page, its program once that runs; under Node
+    // (the tests) the tables built alone, named by CRAWLIE_PC_TABLES.
+    let nodeTables = null;
+    function tables() {
+        if (typeof window === "undefined") {
+            const built = process.env.CRAWLIE_PC_TABLES;
+            if (!built) throw new Error("CRAWLIE_PC_TABLES must name the tables built for Node (pc_tables.js)");
+            nodeTables = nodeTables || require(built);
+            return nodeTables;
+        }
+        return window.Module && window.Module.calledRun ? window.Module : null;
+    }
+    // A key text from the tables' number for it: a character's code, 256
+    // plus the scan code of an extended key, or -1 for none (null).
+    const text = (n) => (n < 0 ? null : n >= 256 ? "\0" + String.fromCharCode(n - 256) : String.fromCharCode(n));
+
+    // The keys the table numbers from 256, in its order: the grey keys and
+    // the function keys by the key the browser reports, the keypad by where
+    // the key sits (`code`), as Num Lock changes what it reports.
+    const numbered = new Map();
+    const names = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Insert", "Delete",
+        "Home", "End", "PageUp", "PageDown"];
+    for (let n = 0; n <= 9; ++n) names.push("Numpad" + n);
+    names.push("NumpadDecimal", "NumpadEnter", "NumpadAdd", "NumpadSubtract", "NumpadMultiply", "NumpadDivide");
+    for (let n = 1; n <= 12; ++n) names.push("F" + n);
+    names.forEach((name, i) => numbered.set(name, 256 + i));
+    const keypad0 = numbered.get("Numpad0"), keypadPoint = numbered.get("NumpadDecimal");
+    // The main block's keys by their character on a US keyboard: these by
+    // the key reported, the rest (with Ctrl or Alt) by where they sit.
+    const named = new Map([["Escape", 27], ["Enter", 13], ["Backspace", 8], [" ", 32]]);
+    const placed = new Map(Object.entries({
+        Minus: "-", Equal: "=", BracketLeft: "[", BracketRight: "]", Backslash: "\\", Semicolon: ";",
+        Quote: "'", Backquote: "`", Comma: ",", Period: ".", Slash: "/", Space: " ",
+    }));
     // The browser's own shortcuts stay the browser's: close, open and
     // reopen tabs and windows, reload, the address bar, switching tabs.
     const browserCtrlLetters = "wtnrl";
     const browserKeys = ["F5", "F11", "F12"];
 
-    const extended = (scan) => "\0" + String.fromCharCode(scan);
     const modifier = (event, name) =>
         typeof event.getModifierState === "function" && event.getModifierState(name);
 
@@ -68,47 +54,20 @@ const crawlieKeys = (() => {
     }
 
     function leftToBrowser(event, ctrl) {
-        if (event.metaKey) return true;
+        if (event.metaKey || event.key === "Tab") return true;
         if (browserKeys.includes(event.key) || browserKeys.includes(event.code)) return true;
         if (!ctrl) return false;
-        if (event.key === "Tab") return true;
         // The letter as typed on the player's layout, and where it sits.
         const typed = (event.key || "").toLowerCase();
-        const placed = /^Key[A-Z]$/.test(event.code || "") ? event.code[3].toLowerCase() : "";
-        return [typed, placed].some((c) => c.length === 1 && browserCtrlLetters.includes(c));
+        const at = /^Key[A-Z]$/.test(event.code || "") ? event.code[3].toLowerCase() : "";
+        return [typed, at].some((c) => c.length === 1 && browserCtrlLetters.includes(c));
     }
 
-    // A grey key with the modifiers, as the PC gives it: Shift changes nothing.
-    function greyKey(name, ctrl, alt) {
-        if (alt) return extended(scanCodes[name] + altGreyKey);
-        return extended(ctrl ? ctrlScanCodes[name] : scanCodes[name]);
-    }
-
-    // F1-F10 are 59-68, with Shift 84-93, Ctrl 94-103, Alt 104-113; F11 and
-    // F12 are 133 and 134, then in pairs for Shift, Ctrl and Alt.
-    function functionKey(n, shift, ctrl, alt) {
-        const row = alt ? 3 : ctrl ? 2 : shift ? 1 : 0;
-        if (n <= 10) return extended([59, 84, 94, 104][row] + n - 1);
-        return extended(133 + 2 * row + n - 11);
-    }
-
-    function keypadKey(event, code, shift, ctrl, alt) {
-        if (code in keypadAlways) {
-            if (code === "NumpadEnter" && (ctrl || alt)) return ctrl && !alt ? "\n" : extended(28);
-            return ctrl || alt ? null : keypadAlways[code];
-        }
-        // The key the browser reports says what Num Lock and Shift made of
-        // it; where it says neither, Shift turns Num Lock round, as on the PC.
-        const key = event.key || "";
-        let grey = keypadWithoutNumLock[code];
-        if (!ctrl && !alt) {
-            if (key === keypadWithNumLock[code]) return key;
-            if (!(key in scanCodes) && modifier(event, "NumLock") !== shift) {
-                return keypadWithNumLock[code];
-            }
-        }
-        // Ctrl and Alt give the cursor block's codes whatever Num Lock says.
-        return grey ? greyKey(grey, ctrl, alt) : null;
+    // The main block's key by where it sits, as the table names it; 0 for none.
+    function placedKey(code) {
+        const at = /^(Key|Digit)(.)$/.exec(code);
+        if (at) return at[2].toLowerCase().charCodeAt(0);
+        return placed.has(code) ? placed.get(code).charCodeAt(0) : 0;
     }
 
     // The key text of a keydown event, or null for a key the game has no
@@ -119,29 +78,26 @@ const crawlieKeys = (() => {
         const ctrl = Boolean(event.ctrlKey) && !altGraph;
         const alt = Boolean(event.altKey) && !altGraph;
         const shift = Boolean(event.shiftKey);
-        if (leftToBrowser(event, ctrl) || isBreak(event)) return null;
+        if (leftToBrowser(event, ctrl) || isBreak(event) || !tables()) return null;
         const code = event.code || "";
         const key = event.key || "";
-        const f = /^F([1-9]|1[0-2])$/.exec(key);
-        if (f) return functionKey(Number(f[1]), shift, ctrl, alt);
-        if (code in keypadWithNumLock || code in keypadAlways) {
-            return keypadKey(event, code, shift, ctrl, alt);
+        const pc = (code.startsWith("Numpad") && numbered.get(code)) || numbered.get(key) || named.get(key) ||
+            (ctrl || alt ? placedKey(code) : 0);
+        if (!pc) {
+            // Printable characters as the player's layout types them; the
+            // PC's keyboard has no others.
+            const c = key.length === 1 ? key.charCodeAt(0) : 0;
+            return c >= 32 && c < 127 && !ctrl && !alt ? key : null;
         }
-        if (key in scanCodes) return greyKey(key, ctrl, alt);
-        if (key in named) {
-            const [plain, withCtrl, altScan] = named[key];
-            return alt ? extended(altScan) : ctrl ? withCtrl : plain;
+        let numLock = modifier(event, "NumLock");
+        if (pc >= keypad0 && pc <= keypadPoint) {
+            // The key the browser reports says what Num Lock and Shift made
+            // of the keypad's key; where it says neither, Num Lock's state.
+            if (key.length === 1) numLock = !shift;
+            else if (numbered.get(key) < keypad0) numLock = shift;
         }
-        if (key === " " && (ctrl || alt)) return " ";  // Ctrl+Space and Alt+Space are a space
-        if (alt) return code in altScanCodes ? extended(altScanCodes[code]) : null;
-        if (ctrl) {
-            if (/^Key[A-Z]$/.test(code)) return String.fromCharCode(code.charCodeAt(3) - 64);
-            return ctrlCodes[code] || null;  // Ctrl+0 and Ctrl+. give the PC nothing
-        }
-        // Printable characters as the player's layout types them; the PC's
-        // keyboard has no others.
-        if (key.length === 1 && key.charCodeAt(0) >= 32 && key.charCodeAt(0) < 127) return key;
-        return null;
+        const held = (shift ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0) | (numLock ? 8 : 0);
+        return text(tables()._crawlie_pc_key(pc, held));
     }
 
     // A key text as one number for the game: its character code, or 256 plus
@@ -150,7 +106,7 @@ const crawlieKeys = (() => {
         return text.charCodeAt(0) === 0 ? 256 + text.charCodeAt(1) : text.charCodeAt(0);
     }
 
-    return { keyText, keyNumber, isBreak };
+    return { keyText, keyNumber, isBreak, tables, text };
 })();
 
 if (typeof module !== "undefined") module.exports = crawlieKeys;

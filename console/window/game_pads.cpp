@@ -1,42 +1,54 @@
 // The gamepads' buttons and stick as keys, and the pads plugged in and out.
 #include "console/window/game_pads.h"
 
-#include <cstdlib>
-
-#include "console/key_texts.h"
+#include "console/pc/pad_keys.h"
 #include "console/tone_output.h"
 
 namespace crawlie {
 namespace {
-
-// Past this the stick is leaning: half of its travel.
-constexpr int kHalfTravel = 16384;
 
 // How often the window looks at a pad that is there, and for how long, and
 // how often, after a device came or went.
 constexpr Micros kPadLook = 10000;
 constexpr Micros kSettling = 2000000, kSettlingLook = 100000;
 
-struct ButtonKey {
-    SDL_GameControllerButton button;
-    const char* key;  // one character, or "" for an extended key
-    int scan;
-};
-
-// The one table of what the buttons mean.
-constexpr ButtonKey kButtonKeys[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, "", scan::kUp},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "", scan::kRight},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "", scan::kDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "", scan::kLeft},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "", scan::kInsert},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "", scan::kDelete},
-    {SDL_CONTROLLER_BUTTON_A, " ", 0},
-    {SDL_CONTROLLER_BUTTON_START, "\r", 0},
-    {SDL_CONTROLLER_BUTTON_B, "\x1b", 0},
-    {SDL_CONTROLLER_BUTTON_BACK, "\x1b", 0},
-    {SDL_CONTROLLER_BUTTON_Y, "?", 0},
-};
+// SDL's names of the buttons, in the standard layout the pad table knows.
+std::optional<PadButton> standardButton(SDL_GameControllerButton button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::south;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::east;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::west;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::north;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return PadButton::home;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::leftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::rightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::leftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::rightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::dpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::dpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::dpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::dpadRight;
+        default:
+            return std::nullopt;
+    }
+}
 
 KeyAction keysOf(std::optional<std::string> key) {
     KeyAction action;
@@ -49,19 +61,14 @@ KeyAction keysOf(std::optional<std::string> key) {
 }  // namespace
 
 std::optional<std::string> padButtonKey(SDL_GameControllerButton button) {
-    for (const ButtonKey& b : kButtonKeys)
-        if (b.button == button) return b.scan ? extendedKey(b.scan) : std::string(b.key);
-    return std::nullopt;
+    std::optional<PadButton> standard = standardButton(button);
+    std::string key = standard ? padKey(*standard) : "";
+    if (key.empty()) return std::nullopt;
+    return key;
 }
 
 std::optional<std::string> StickSteer::moved(int x, int y) {
-    std::string pointing;
-    if (std::abs(x) > kHalfTravel || std::abs(y) > kHalfTravel) {
-        if (std::abs(x) >= std::abs(y))
-            pointing = extendedKey(x > 0 ? scan::kRight : scan::kLeft);
-        else
-            pointing = extendedKey(y > 0 ? scan::kDown : scan::kUp);
-    }
+    std::string pointing = stickKey(x / 32768.0, y / 32768.0);
     if (pointing == pointing_) return std::nullopt;
     pointing_ = pointing;
     if (pointing.empty()) return std::nullopt;

@@ -17,16 +17,13 @@
 
 namespace crawlie {
 
-// The key text a pad's button gives, if any:
-//   d-pad              the arrows (north, east, south, west)
-//   left shoulder      Ins (turn left)     right shoulder  Del (turn right)
-//   A (south)          SPACE               Start           ENTER
-//   B (east), Back     ESC                 Y (north)       ?
+// The key text a pad's button gives, if any: SDL's button as the standard
+// layout's, in the pad table (console/pc/pad_keys.h).
 std::optional<std::string> padButtonKey(SDL_GameControllerButton button);
 
-// The left stick counts as an arrow once it is past half its travel, along
-// the axis it leans on most: one key for each new direction, none while it
-// stays, and back inside half it may give the same direction again.
+// The left stick counts as an arrow once it leans far enough (the pad
+// table's stickKey): one key for each new direction, none while it stays,
+// and back inside it may give the same direction again.
 class StickSteer {
   public:
     // The stick's position on its two axes (SDL's -32768 to 32767, y down).

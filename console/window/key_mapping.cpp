@@ -2,7 +2,7 @@
 // Alt as the PC gives them.
 #include "console/window/key_mapping.h"
 
-#include "console/key_texts.h"
+#include "console/pc/key_texts.h"
 
 namespace crawlie {
 namespace {
@@ -10,77 +10,47 @@ namespace {
 KeyAction keys(std::string text) { return KeyAction{KeyAction::Kind::keys, {std::move(text)}}; }
 KeyAction nothing() { return KeyAction{}; }
 
-// The grey keys' codes; 0 for other keys.
-int greyScan(SDL_Keycode key) {
+// The key SDL names, as the PC's key table names it: the grey keys, the
+// keypad and the function keys; the main block's keys (Esc, Enter,
+// Backspace and Tab among them) are named by their characters, as SDL's are.
+int pcKeyOf(SDL_Keycode key) {
+    if (key >= SDLK_F1 && key <= SDLK_F12) return pc_key::kF1 + static_cast<int>(key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return pc_key::kKeypad0 + 1 + static_cast<int>(key - SDLK_KP_1);
     switch (key) {
         case SDLK_UP:
-            return scan::kUp;
+            return pc_key::kUp;
         case SDLK_DOWN:
-            return scan::kDown;
+            return pc_key::kDown;
         case SDLK_LEFT:
-            return scan::kLeft;
+            return pc_key::kLeft;
         case SDLK_RIGHT:
-            return scan::kRight;
+            return pc_key::kRight;
         case SDLK_INSERT:
-            return scan::kInsert;
+            return pc_key::kInsert;
         case SDLK_DELETE:
-            return scan::kDelete;
+            return pc_key::kDelete;
         case SDLK_HOME:
-            return scan::kHome;
+            return pc_key::kHome;
         case SDLK_END:
-            return scan::kEnd;
+            return pc_key::kEnd;
         case SDLK_PAGEUP:
-            return scan::kPageUp;
+            return pc_key::kPageUp;
         case SDLK_PAGEDOWN:
-            return scan::kPageDown;
-        default:
-            return 0;
-    }
-}
-
-// The keypad without Num Lock as the PC's cursor block; keypad 5 gives
-// nothing, as the terminal's does.
-int keypadScan(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_KP_8:
-            return scan::kUp;
-        case SDLK_KP_2:
-            return scan::kDown;
-        case SDLK_KP_4:
-            return scan::kLeft;
-        case SDLK_KP_6:
-            return scan::kRight;
+            return pc_key::kPageDown;
         case SDLK_KP_0:
-            return scan::kInsert;
+            return pc_key::kKeypad0;
         case SDLK_KP_PERIOD:
-            return scan::kDelete;
-        case SDLK_KP_7:
-            return scan::kHome;
-        case SDLK_KP_9:
-            return scan::kPageUp;
-        case SDLK_KP_1:
-            return scan::kEnd;
-        case SDLK_KP_3:
-            return scan::kPageDown;
-        default:
-            return 0;
-    }
-}
-
-// Keys that type no text: their key text as the terminal gives it.
-std::string controlKey(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_ESCAPE:
-            return "\x1b";
-        case SDLK_RETURN:
+            return pc_key::kKeypadPoint;
         case SDLK_KP_ENTER:
-            return "\r";
+            return pc_key::kKeypadEnter;
+        case SDLK_ESCAPE:
+        case SDLK_RETURN:
         case SDLK_BACKSPACE:
-            return "\b";
         case SDLK_TAB:
-            return "\t";
+            return static_cast<int>(key);
         default:
-            return "";
+            return key >= 0x20 && key < 0x7F ? static_cast<int>(key) : 0;
     }
 }
 
@@ -88,17 +58,14 @@ bool isKeypadDigitOrPoint(SDL_Keycode key) {
     return (key >= SDLK_KP_1 && key <= SDLK_KP_0) || key == SDLK_KP_PERIOD;
 }
 
-// The character on a keypad key with Num Lock on.
-std::string keypadCharacter(SDL_Keycode key) {
-    if (key == SDLK_KP_PERIOD) return ".";
-    if (key == SDLK_KP_0) return "0";
-    return std::string(1, static_cast<char>('1' + (key - SDLK_KP_1)));
+// Keys that type no text but have a key text of their own.
+bool isControlKey(SDL_Keycode key) {
+    return key == SDLK_ESCAPE || key == SDLK_RETURN || key == SDLK_KP_ENTER ||
+           key == SDLK_BACKSPACE || key == SDLK_TAB;
 }
 
-// F1-F12 as 1-12; 0 for other keys.
-int functionKeyOf(SDL_Keycode key) {
-    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<int>(key - SDLK_F1) + 1;
-    return 0;
+KeyAction keysOrNothing(std::string text) {
+    return text.empty() ? nothing() : keys(std::move(text));
 }
 
 }  // namespace
@@ -125,10 +92,11 @@ KeyAction KeyMapping::take(const SDL_Event& event) {
     SDL_Keycode key = pressed.sym;
     bool ctrl = pressed.mod & KMOD_CTRL;
     bool shift = pressed.mod & KMOD_SHIFT;
-    // The right Alt is AltGr on many layouts: it types characters.
-    bool leftAlt = pressed.mod & KMOD_LALT;
+    // The right Alt is AltGr on many layouts: there it types characters.
+    bool leftAlt = (pressed.mod & KMOD_LALT) || ((pressed.mod & KMOD_RALT) && !rightAltIsAltGr_);
     bool alt = pressed.mod & KMOD_ALT;
-    Held held{.shift = shift, .ctrl = ctrl, .alt = alt};
+    bool numLock = (pressed.mod & KMOD_NUM) != 0;
+    Held held{.shift = shift, .ctrl = ctrl, .alt = alt, .numLock = numLock};
     textTaken_ = false;
 
     if (ctrl && (key == SDLK_c || key == SDLK_PAUSE))
@@ -136,50 +104,29 @@ KeyAction KeyMapping::take(const SDL_Event& event) {
     if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
         return event.key.repeat ? nothing() : KeyAction{KeyAction::Kind::toggleFullScreen, {}};
 
-    if (int f = functionKeyOf(key)) return keys(functionKey(f, held));
-    if (int grey = greyScan(key)) return keys(greyKey(grey, held));
+    int pc = pcKeyOf(key);
+    if ((pc >= pc_key::kF1 && pc <= pc_key::kLast) ||
+        (pc >= pc_key::kUp && pc <= pc_key::kPageDown))
+        return keys(pcKeyText(pc, held));
     if (isKeypadDigitOrPoint(key)) {
         // Shift turns Num Lock round for the keypad, as on the PC. A digit
         // or "." with Num Lock on arrives as text; with Shift and Num Lock
         // off X sends no text (its key is KP_Up), so the press gives it.
         // Ctrl gives the cursor block's Ctrl codes whatever Num Lock says.
-        bool numLock = (pressed.mod & KMOD_NUM) != 0;
         textTaken_ = ctrl;
         if (numLock && !shift && !ctrl) return nothing();
-        if (!numLock && shift && !ctrl && !alt) {
-            textTaken_ = true;
-            return keys(keypadCharacter(key));
-        }
-        int code = keypadScan(key);
-        if (code == 0) return nothing();
-        return keys(greyKey(code, held));
+        if (!numLock && shift && !ctrl && !alt) textTaken_ = true;
+        return keysOrNothing(pcKeyText(pc, held));
     }
 
-    std::string control = controlKey(key);
-    if (leftAlt) {
-        // Alt with a key: the PC's Alt code, if the key has one.
-        std::string plain = control;
-        if (plain.empty() && key >= 0x20 && key < 0x7F)
-            plain = std::string(1, static_cast<char>(key));
-        if (plain.empty()) return nothing();
-        textTaken_ = control.empty();
-        std::string code = withAlt(plain);
-        return code.empty() ? nothing() : keys(code);
-    }
-    if (ctrl) {
-        // Ctrl with a key types the PC's control code, or nothing (Ctrl+0):
-        // never the text the key would type alone.
-        textTaken_ = true;
-        char named = key == SDLK_RETURN || key == SDLK_KP_ENTER ? '\r'
-                     : key == SDLK_BACKSPACE                    ? '\b'
-                     : key >= 0x20 && key < 0x7F                ? static_cast<char>(key)
-                                                                : '\0';
-        if (key == SDLK_ESCAPE || key == SDLK_TAB) return keys(control);
-        std::string code = named ? withCtrl(named) : "";
-        return code.empty() ? nothing() : keys(code);
-    }
-    if (!control.empty()) return keys(control);
-    return nothing();  // printable keys come as text; the rest are no key
+    bool types = key >= 0x20 && key < 0x7F;  // its character comes as text input
+    if (!types && !isControlKey(key)) return nothing();
+    if (!leftAlt && !ctrl) return types ? nothing() : keys(pcKeyText(pc, held));
+    // Alt with a key gives the PC's Alt code, if the key has one; Ctrl the
+    // PC's control code, or nothing (Ctrl+0): never the text the key would
+    // type alone.
+    textTaken_ = leftAlt ? types : true;
+    return keysOrNothing(pcKeyText(pc, Held{.shift = shift, .ctrl = ctrl, .alt = leftAlt}));
 }
 
 }  // namespace crawlie

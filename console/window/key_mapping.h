@@ -26,7 +26,12 @@ class KeyMapping {
   public:
     KeyAction take(const SDL_Event& event);
 
+    // Whether the right Alt is the layout's AltGr, which types characters
+    // (as it is at first), or Alt as the left one is.
+    void rightAltTypes(bool altGr) { rightAltIsAltGr_ = altGr; }
+
   private:
+    bool rightAltIsAltGr_ = true;
     // A key pressed with Alt gave its Alt code; the text it types after
     // the press is not a key of its own.
     bool textTaken_ = false;

@@ -31,6 +31,16 @@ std::vector<std::pair<std::string, std::string>> tableRows() {
     return rows;
 }
 
+// Whether a front end gave what the table's row says: "3 (the system's
+// break)" allows 3 or the break.
+bool givesAsTheRow(const std::string& row, const std::string& gave) {
+    const std::string systemBreak = " (the system's break)";
+    auto at = row.size() > systemBreak.size() ? row.size() - systemBreak.size() : 0;
+    if (at && row.compare(at, std::string::npos, systemBreak) == 0)
+        return gave == row.substr(0, at) || gave == "break";
+    return gave == row;
+}
+
 }  // namespace
 
 std::string notation(const std::vector<std::string>& keys) {
@@ -60,11 +70,12 @@ void expectRows(const std::vector<Result>& results,
         }
         covered.insert(r.row);
         auto differs = differences.find(r.row);
-        const std::string& wanted =
-            differs == differences.end() ? pc->second : differs->second.gives;
-        EXPECT_EQ(r.gave, wanted) << r.row << " (" << r.form << ")"
-                                  << (differs == differences.end() ? " as a PC gives it"
-                                                                   : ": " + differs->second.why);
+        if (differs == differences.end())
+            EXPECT_TRUE(givesAsTheRow(pc->second, r.gave))
+                << r.row << " (" << r.form << ") gave " << r.gave << ", a PC gives " << pc->second;
+        else
+            EXPECT_EQ(r.gave, differs->second.gives)
+                << r.row << " (" << r.form << "): " << differs->second.why;
     }
     for (const auto& [row, gives] : rows)
         EXPECT_NE(covered.count(row), notReceived.count(row))
@@ -78,7 +89,8 @@ void expectRows(const std::vector<Result>& results,
         if (pc == pcGives.end()) {
             ADD_FAILURE() << "the difference \"" << row << "\" is no row";
         } else {
-            EXPECT_NE(difference.gives, pc->second) << row << " is named a difference but is none";
+            EXPECT_FALSE(givesAsTheRow(pc->second, difference.gives))
+                << row << " is named a difference but is none";
         }
     }
 }

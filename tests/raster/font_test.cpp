@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace crawlie {
 namespace {

@@ -10,7 +10,7 @@
 #include <bit>
 #include <string>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace crawlie {
 namespace {

@@ -64,7 +64,10 @@ std::vector<Typed> knownKeys() {
                                                     {"\x1b[24^", 138},
                                                     {"\x1b\x1b[11~", 104},
                                                     {"\x1b\x1b", scan::kAltEsc},
-                                                    {"\x1b\r", scan::kAltEnter}};
+                                                    {"\x1b\r", scan::kAltEnter},
+                                                    {"\x1b[E", 76},
+                                                    {"\x1b[G", 76},
+                                                    {"\x1bOE", 76}};
     for (auto [bytes, code] : extended) keys.push_back({bytes, extendedKey(code)});
     for (char digit = '0'; digit <= '9'; ++digit) {
         keys.push_back({std::string(1, digit), std::string(1, digit)});
@@ -79,7 +82,6 @@ std::vector<Typed> knownKeys() {
         keys.push_back({std::string(1, c), std::string(1, c)});
     keys.push_back({"\r", "\r"});
     keys.push_back({"\n", "\n"});
-    keys.push_back({"\x1b ", " "});
     keys.push_back({" ", " "});
     keys.push_back({"\x7f", "\b"});
     return keys;
@@ -92,9 +94,8 @@ const char* const kDropped[] = {"\x1b[16~",        "\x1b[22~",
                                 "\x1b[27;5;13~",   "\x1b[99^",
                                 "\x1b[12;40R",     "\x1b[?1;2c",
                                 "\x1b[1;2;3x",     "\x1b[>0;276;0c",
-                                "\x1bOz",          "\x1bOE",
-                                "\x1b[99$",        "\x1b[E",
-                                "\x1b[G",          "\x1b[I",
+                                "\x1bOz",          "\x1b[99$",
+                                "\x1b[I",          "\x1b[99~",
                                 "\x1b[O",          "\x1b[<0;12;7M",
                                 "\x1b[<35;80;24m", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12A",
                                 "\x1b[2;5A",       "\x1b[3;5;7~"};

@@ -147,7 +147,7 @@ TEST(KeyDecoder, AltWithAKey) {
          Keys{kEsc, "0"}},
         {"Alt+.", "\x1b.", {alt(52)}, Keys{kEsc, "."}},
         {"Alt+?", "\x1b?", {alt(53)}, Keys{kEsc, "?"}},
-        {"Alt+space", "\x1b ", {" "}, Keys{kEsc, " "}},
+        {"Esc and space: the PC's Alt+Space is a space", "\x1b ", {kEsc, " "}},
         {"Alt+Enter", "\x1b\r", {alt(28)}, Keys{kEsc, "\r"}},
         {"Alt+Backspace", "\x1b\x7f", {alt(14)}, Keys{kEsc, "\b"}},
         {"Alt+Tab", "\x1b\t", {alt(165)}, Keys{kEsc, "\t"}},
@@ -158,8 +158,42 @@ TEST(KeyDecoder, AltWithAKey) {
         {"Alt+keypad 0", "\x1b\x1bOp", {alt(129)}, Keys{kEsc, "0"}},
         {"Alt+F5", "\x1b\x1b[15~", {alt(108)}, Keys{kEsc, extendedKey(63)}},
         {"Alt with an unknown sequence dropped", "\x1b\x1b[99~", {}, Keys{kEsc}},
-        {"Alt+a UTF-8 letter dropped", "\x1b\xc3\xa9z", {"z"}, Keys{kEsc, "z"}},
+        {"Esc and a UTF-8 letter, dropped", "\x1b\xc3\xa9z", {kEsc, "z"}},
     });
+}
+
+// Where the terminal does not say that it sends Alt as ESC and a key, ESC
+// is always the Esc key: Esc and a key typed fast, pasted or sent over a
+// slow link come in one read.
+TEST(KeyDecoder, EscAndAKeyWhereAltIsNoEscape) {
+    auto decode = [](std::initializer_list<std::string_view> chunks) {
+        KeyDecoder decoder({}, false);
+        Keys keys;
+        for (auto chunk : chunks) decoder.feed(chunk, keys);
+        decoder.elapsed(KeyDecoder::kEscapeWait, keys);
+        return keys;
+    };
+    // clang-format off
+    const std::pair<std::string, Keys> cases[] = {
+        {"\x1b ", {kEsc, " "}},
+        {"\x1bh", {kEsc, "h"}},
+        {"\x1bH", {kEsc, "H"}},
+        {"\x1b\r", {kEsc, "\r"}},
+        {"\x1b\x1b", {kEsc, kEsc}},
+        {"\x1b\x1b\x1b", {kEsc, kEsc, kEsc}},
+        {"\x1b\x1b[A", {kEsc, kUp}},
+        {"\x1b[", {kEsc, "["}},
+        {"\x1bO", {kEsc, "O"}},
+        // The terminal's own sequences stay keys.
+        {"\x1b[A", {kUp}},
+        {"\x1b[1;3A", {kAltUp}},
+        {"\x1bOp", {"0"}},
+    };
+    // clang-format on
+    for (const auto& [bytes, want] : cases) {
+        Keys got = decode({bytes});
+        EXPECT_EQ(got, want) << printable({bytes}) << ": got " << printable(got);
+    }
 }
 
 TEST(KeyDecoder, EditingBlockAndKeypadWithNumLockOff) {
@@ -176,9 +210,11 @@ TEST(KeyDecoder, EditingBlockAndKeypadWithNumLockOff) {
         {"End rxvt", "\x1b[8~", {kEnd}},
         {"PgUp", "\x1b[5~", {kPgUp}},
         {"PgDn", "\x1b[6~", {kPgDn}},
-        {"keypad 5 xterm", "\x1b[E", {}},
-        {"keypad 5 console", "\x1b[G", {}},
-        {"keypad 5 SS3", "\x1bOE", {}},
+        {"keypad 5 xterm", "\x1b[E", {extendedKey(76)}},
+        {"keypad 5 console", "\x1b[G", {extendedKey(76)}},
+        {"keypad 5 SS3", "\x1bOE", {extendedKey(76)}},
+        {"Ctrl+keypad 5", "\x1b[1;5E", {extendedKey(143)}},
+        {"Alt+keypad 5", "\x1b[1;3E", {}},
     });
 }
 
@@ -432,6 +468,8 @@ TEST(KeyDecoder, ThePcsKeysAsTerminalsSendThem) {
     pc_keys::expectRows(
         results,
         {{"Ctrl+Enter", {"13", "terminals send Ctrl+Enter as Enter"}},
+         {"Alt+Space",
+          {"27 32", "terminals send Alt+Space as Esc and Space come over a slow link"}},
          {"Ctrl+0", {"48", "terminals send Ctrl+0 as 0"}},
          {"Ctrl+.", {"46", "terminals send Ctrl+. as ."}}},
         {{"Ctrl+C",

@@ -11,24 +11,59 @@ const pads = require("../../console/web/gamepad.js");
 const ext = (scan) => "\0" + String.fromCharCode(scan);
 const up = ext(72), right = ext(77), down = ext(80), left = ext(75);
 
-// A window whose animation frames run when the test says, and a pad.
-function fakes() {
+// A window whose animation frames and timers run when the test says, a
+// pad (connected from the start with `padThere`), and the device's note of
+// pads seen before (`note`, shared between fakes to stand for the same
+// device).
+function fakes(note = { seen: false }, padThere = false) {
     const listeners = {};
     let frames = [];
+    let timers = [];
+    let clock = 0;
     const win = {
         addEventListener: (type, f) => { listeners[type] = f; },
+        removeEventListener: (type, f) => {
+            if (listeners[type] === f) delete listeners[type];
+        },
         requestAnimationFrame: (f) => { frames.push(f); },
+        setTimeout: (f, ms) => {
+            const timer = { f, at: clock + ms };
+            timers.push(timer);
+            return timer;
+        },
+        clearTimeout: (timer) => { timers = timers.filter((t) => t !== timer); },
     };
     const pad = {
-        index: 0, connected: false, mapping: "standard",
+        index: 0, connected: padThere, mapping: "standard",
         buttons: Array.from({ length: 17 }, () => ({ pressed: false })), axes: [0, 0, 0, 0],
     };
-    const nav = { getGamepads: () => [pad.connected ? pad : null] };
+    let asked = 0;
+    const nav = {
+        getGamepads: () => {
+            ++asked;
+            return [pad.connected ? pad : null];
+        },
+    };
     const keys = [];
     const connected = [];
-    pads.create((k) => keys.push(k), (any) => connected.push(any), win, nav);
+    const saved = { get: () => note.seen, set: () => { note.seen = true; } };
+    const looking = pads.create((k) => keys.push(k), (any) => connected.push(any), win, nav, saved, () => clock);
     return {
-        pad, keys, connected, fire: (type) => listeners[type](),
+        pad, keys, connected, looking, note,
+        fire: (type) => listeners[type](),
+        listening: () => "gamepadconnected" in listeners && "gamepaddisconnected" in listeners,
+        asked: () => asked,
+        timers: () => timers.length,
+        // The clock runs on `ms`, and the timers due meanwhile fire.
+        wait(ms) {
+            clock += ms;
+            for (;;) {
+                const due = timers.filter((t) => t.at <= clock);
+                if (!due.length) break;
+                timers = timers.filter((t) => t.at > clock);
+                due.forEach((t) => t.f());
+            }
+        },
         pending: () => frames.length,
         frame() {
             const now = frames;
@@ -91,4 +126,47 @@ test("polled only while a pad is connected", () => {
     f.frame();
     assert.equal(f.pending(), 0, "the last pad gone, polling stops");
     assert.equal(f.connected.at(-1), false);
+});
+
+test("looked for only a while after a reason, and never asked for at rest", () => {
+    const f = fakes();
+    assert.equal(f.asked(), 0, "the pads asked for at load: that alone starts the browser's polling");
+    assert.equal(f.listening(), true, "not looking after the load");
+    f.wait(pads.lookMs - 1);
+    f.looking.look();  // a step of play, a key, a tap
+    f.wait(pads.lookMs - 1);
+    assert.equal(f.listening(), true, "stopped looking while there was a reason");
+    f.wait(1);
+    assert.equal(f.listening(), false, "still looking at rest");
+    assert.equal(f.timers(), 0, "a timer left at rest");
+    f.fire("focus");  // back at the page
+    assert.equal(f.listening(), true);
+    f.looking.rest();  // the game held
+    assert.equal(f.listening(), false);
+    assert.equal(f.timers(), 0);
+    assert.equal(f.asked(), 0, "the pads were asked for before any said it was there");
+});
+
+test("a pad seen once is remembered, and looked for always", () => {
+    const note = { seen: false };
+    const first = fakes(note);
+    first.pad.connected = true;
+    first.fire("gamepadconnected");
+    first.frame();
+    assert.deepEqual(first.connected, [true]);
+    assert.equal(note.seen, true);
+    first.wait(pads.lookMs * 3);
+    first.looking.rest();
+    assert.equal(first.listening(), true, "stopped looking with a pad connected");
+
+    // The next visit on the same device: the pad is there already.
+    const again = fakes(note, true);
+    assert.equal(again.listening(), true);
+    assert.deepEqual(again.connected, [true], "the pad already there is not found");
+    again.pad.buttons[0].pressed = true;
+    again.frame();
+    assert.deepEqual(again.taken(), [" "]);
+    again.wait(pads.lookMs * 3);
+    assert.equal(again.listening(), true);
+    assert.equal(again.timers(), 0);
 });

@@ -61,7 +61,7 @@ test("the keypad by where the key sits, with and without Num Lock", () => {
         ["Numpad1", "1", ext(79), "End"],
         ["Numpad9", "9", ext(73), "PageUp"],
         ["Numpad3", "3", ext(81), "PageDown"],
-        ["Numpad5", "5", null, "Clear"],
+        ["Numpad5", "5", ext(76), "Clear"],
     ];
     for (const [code, withNumLock, withoutNumLock, offKey] of cases) {
         const digit = withNumLock;
@@ -127,6 +127,13 @@ function pcKeys() {
 function notation(text) {
     if (text === null) return "-";
     return text.charCodeAt(0) === 0 ? "0," + text.charCodeAt(1) : String(text.charCodeAt(0));
+}
+
+// Whether the page gave what the table's row says: "3 (the system's break)"
+// allows 3 or the break.
+function givesAsTheRow(row, gave) {
+    const systemBreak = /^(.+) \(the system's break\)$/.exec(row);
+    return systemBreak ? gave === systemBreak[1] || gave === "break" : gave === row;
 }
 
 test("every key of the PC's table as the browser reports it", () => {
@@ -210,7 +217,6 @@ test("every key of the PC's table as the browser reports it", () => {
     const browsers = "the browser's own key";
     const differences = new Map([
         ["Tab", ["-", "the browser's key for moving between controls"]],
-        ["Ctrl+C", ["3", "the page's only break is Ctrl+Break; Ctrl+C gives its code"]],
     ]);
     for (const prefix of ["", "Shift+", "Ctrl+", "Alt+"]) {
         for (const f of ["F5", "F11", "F12"]) differences.set(prefix + f, ["-", browsers]);
@@ -223,11 +229,16 @@ test("every key of the PC's table as the browser reports it", () => {
         assert.ok(rows.has(row), `"${row}" is no row of the table`);
         covered.add(row);
         const gave = isBreak(e) ? "break" : notation(keyText(e));
-        const [wanted, why] = differences.get(row) || [rows.get(row), "as a PC gives it"];
-        assert.equal(gave, wanted, `${row} (${e.key}, ${e.code}): ${why}`);
+        if (differences.has(row)) {
+            const [wanted, why] = differences.get(row);
+            assert.equal(gave, wanted, `${row} (${e.key}, ${e.code}): ${why}`);
+        } else {
+            assert.ok(givesAsTheRow(rows.get(row), gave),
+                `${row} (${e.key}, ${e.code}) gave ${gave}, a PC gives ${rows.get(row)}`);
+        }
     }
     for (const row of rows.keys()) assert.ok(covered.has(row), `no case for the row "${row}"`);
     for (const [row, [gives]] of differences) {
-        assert.notEqual(gives, rows.get(row), `${row} is named a difference but is none`);
+        assert.ok(!givesAsTheRow(rows.get(row), gives), `${row} is named a difference but is none`);
     }
 });

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/key_texts.h"
+#include "console/pc/key_texts.h"
 #include "virtual_pad.h"
 
 namespace crawlie {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/key_texts.h"
+#include "console/pc/key_texts.h"
 #include "tests/keys/pc_keys.h"
 
 namespace crawlie {
@@ -29,10 +29,11 @@ struct SdlEvents : ::testing::Test {
 
     // Pushes the events, takes them back from the queue, and gathers what
     // they mean in order.
-    KeyAction through(std::vector<SDL_Event> events) {
+    KeyAction through(std::vector<SDL_Event> events, bool rightAltIsAltGr = true) {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         for (SDL_Event& e : events) EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         KeyMapping mapping;
+        mapping.rightAltTypes(rightAltIsAltGr);
         KeyAction all;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -125,7 +126,12 @@ TEST_F(SdlEvents, KeyTextsAsTheTerminalGivesThem) {
           press(SDLK_KP_PERIOD), press(SDLK_KP_7), press(SDLK_KP_9), press(SDLK_KP_1),
           press(SDLK_KP_3)},
          keys({kUp, kDown, kLeft, kRight, kIns, kDel, kHome, kPgUp, kEnd, kPgDn})},
-        {"keypad 5 with Num Lock off is no key", {press(SDLK_KP_5)}, KeyAction{}},
+        {"keypad 5 with Num Lock off: the cursor block's middle",
+         {press(SDLK_KP_5)},
+         keys({extendedKey(76)})},
+        {"Ctrl with keypad 5, Alt with it none",
+         {press(SDLK_KP_5, KMOD_LCTRL), press(SDLK_KP_5, KMOD_LALT)},
+         keys({extendedKey(143)})},
         {"keypad operators come as text", {press(SDLK_KP_PLUS), typed("+")}, keys({"+"})},
         {"a held arrow repeats",
          {press(SDLK_LEFT), press(SDLK_LEFT, 0, 1), press(SDLK_LEFT, 0, 1)},
@@ -166,6 +172,21 @@ TEST_F(SdlEvents, KeyTextsAsTheTerminalGivesThem) {
          keys({kCtrlUp, "\x18"})},
     };
     for (const Case& c : cases) EXPECT_EQ(through(c.events), c.expected) << c.what;
+}
+
+// Where the layout has no AltGr (US), the right Alt is Alt as the left one
+// is: the PC's Alt codes, which do not steer, not the plain characters.
+TEST_F(SdlEvents, RightAltWhereTheLayoutHasNoAltGr) {
+    const Case cases[] = {
+        {"right Alt+8 and right Alt+Shift+H",
+         {press(SDLK_8, KMOD_RALT), typed("8"), press(SDLK_h, KMOD_RALT | KMOD_LSHIFT), typed("H")},
+         keys({extendedKey(127), kAltH})},
+        {"right Alt+Space is a space, once",
+         {press(SDLK_SPACE, KMOD_RALT), typed(" ")},
+         keys({" "})},
+        {"right Alt+Esc", {press(SDLK_ESCAPE, KMOD_RALT)}, keys({kAltEsc})},
+    };
+    for (const Case& c : cases) EXPECT_EQ(through(c.events, false), c.expected) << c.what;
 }
 
 TEST_F(SdlEvents, BreakAndFullScreenKeys) {

@@ -1,5 +1,5 @@
 // The PC character set as Unicode, both ways.
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 #include <array>
 #include <unordered_map>

@@ -1,5 +1,5 @@
 // Reseeding the food's generator from a real number.
-#include "console/random.h"
+#include "console/pc/random.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // Text builders over UTF-8 texts of screen characters.
-#include "console/text.h"
+#include "console/pc/text.h"
 
 #include <cmath>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace crawlie {
 
