@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/outside_text.h"
 
 namespace crawlie {
 
@@ -36,7 +37,7 @@ Ending endingOfCaught(std::string_view program) {
     } catch (const ProgramInterrupted& stop) {
         return endingOf(stop.why, program);
     } catch (const std::exception& failure) {
-        return {1, named + ": " + failure.what()};
+        return {1, named + ": " + visibleText(failure.what(), 400)};  // may quote outside text
     } catch (...) {
         return {1, named + ": unexpected failure"};
     }

@@ -1,6 +1,8 @@
 // Opening the speaker in the background.
 #include "console/sound/late_speaker.h"
 
+#include "console/session_bus.h"
+
 namespace crawlie {
 
 LateSpeaker::~LateSpeaker() { close(); }
@@ -13,6 +15,9 @@ void LateSpeaker::close() {
 
 void LateSpeaker::startOpening() {
     if (opener_.joinable() || speaker_) return;
+    // What the opening needs of the environment is set here, before another
+    // thread reads it.
+    startNoSessionBus();
     opener_ = std::thread([this] {
         speaker_ = SdlSpeaker::open();
         ready_.store(speaker_.get(), std::memory_order_release);

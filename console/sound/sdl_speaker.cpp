@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "console/session_bus.h"
+
 namespace crawlie {
 
 namespace {
@@ -60,6 +62,7 @@ void quitIfUnused() {
 }  // namespace
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open(DeviceTime* time) {
+    startNoSessionBus();  // the sound thread asks for its priority over D-Bus
     std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(time ? time : &monotonicDevice));
     if (!speaker->openDevice()) return nullptr;
     speaker->isOpen_ = true;

@@ -19,6 +19,7 @@
 #include <exception>
 #include <string>
 
+#include "console/outside_text.h"
 #include "console/terminal/bounded_write.h"
 #include "console/terminal/signal_pipe.h"
 
@@ -200,7 +201,7 @@ std::string unusableReason() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return "needs a colour terminal (standard input and output must be a terminal)";
     const char* term = std::getenv("TERM");
-    std::string name = term && *term ? term : "(unset)";
+    std::string name = term && *term ? visibleText(term, 64) : "(unset)";
     terminalType = term && *term ? term : "";
     int error = 0;
     if (terminalType.empty() || setupterm(terminalType.c_str(), STDOUT_FILENO, &error) != OK) {
@@ -233,6 +234,10 @@ bool enter(std::string& whyNot) {
     chooseGlyphs();
     savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     hideStderr();
+    // Curses starts at the entry's size, never at LINES and COLUMNS, which a
+    // shell leaves stale after a resize and which could ask for any size at
+    // all; the game then takes the window's own size, within bounds.
+    use_env(FALSE);
     screen = newterm(terminalType.empty() ? nullptr : terminalType.c_str(), stdout, stdin);
     if (screen == nullptr) {
         showStderr();

@@ -54,9 +54,12 @@ bool TerminalAnswers::answer(std::string_view sequence) {
     char final = sequence.back();
     std::string_view body = sequence.substr(2, sequence.size() - 3);
     if (final == 'R' && outstanding_.utf8) {
+        // The question left the cursor in row 1, one column on from column
+        // 1 (UTF-8) or two: any other report is a key (xterm's Ctrl+F3 is
+        // row 1, column 5).
         std::vector<long> at = numbers(body);
-        if (at.size() != 2) return false;
-        utf8_ = at[1] == 2;  // from column 1, past one character
+        if (at.size() != 2 || at[0] != 1 || (at[1] != 2 && at[1] != 3)) return false;
+        utf8_ = at[1] == 2;
         outstanding_.utf8 = false;
         return true;
     }
@@ -138,7 +141,8 @@ void askTerminal(TerminalAnswers& answers, Micros patience, std::string& typed) 
         if (n <= 0) break;  // the terminal is gone: the game finds out
         typed += answers.take(std::string_view(buffer, static_cast<std::size_t>(n)), true);
     }
-    typed += answers.release();
+    // An answer cut off when the wait ends stays held for the rest of it.
+    if (!answers.waiting()) typed += answers.release();
 }
 
 }  // namespace crawlie

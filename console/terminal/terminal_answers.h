@@ -34,6 +34,10 @@ class TerminalAnswers {
     std::string take(std::string_view bytes, bool holdPartial);
     // The bytes held back as the start of an answer, as keys after all.
     std::string release();
+    // Whether bytes are held, and whether they are no more than ESC or
+    // ESC [, which may as well be the Esc key.
+    bool holding() const { return !held_.empty(); }
+    bool holdingBareEscape() const { return !held_.empty() && held_.size() <= 2; }
     // Answers are no longer looked for: what looks like one is a key (a
     // cursor position report is also how xterm sends F3 with Shift, Ctrl or Alt).
     void giveUp() { outstanding_ = Questions{}, lastToCome_ = false; }
@@ -63,7 +67,8 @@ bool isXtermAnswer(std::string_view parameters);
 
 // Writes the questions and reads the terminal's answers for at most
 // `patience`, or until it has answered all. Keys typed meanwhile are
-// appended to `typed`. Answers still missing are taken when they come.
+// appended to `typed`. Answers still missing are taken when they come; an
+// answer cut off when the wait ends stays held in `answers`.
 void askTerminal(TerminalAnswers& answers, Micros patience, std::string& typed);
 
 }  // namespace crawlie

@@ -7,9 +7,12 @@
 #include <exception>
 
 #include "console/console.h"
+#include "console/outside_text.h"
 #include "console/program_end.h"
+#include "console/session_bus.h"
 #include "console/window/late_wake_ups.h"
 #include "console/window/lost_display.h"
+#include "console/window/quiet_start.h"
 #include "console/window/signal_watch.h"
 #include "console/window/unseen_driver.h"
 #include "console/window/window_backend.h"
@@ -18,7 +21,8 @@ namespace crawlie {
 namespace {
 
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "crawlie-window: %s\n", why.c_str());
+    // The reason may carry a library's error or a path: shown, never sent.
+    std::fprintf(stderr, "crawlie-window: %s\n", visibleText(why, 400).c_str());
     return 1;
 }
 
@@ -44,9 +48,18 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
     // The picture goes out as the few rectangles that changed, straight to
     // the window system: no graphics driver, and its threads, for that.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    bool driversChosen = chooseVideoDrivers();
+    startNoSessionBus();
     SignalWatch signals;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::string why = SDL_GetError();
+    bool opened;
+    {
+        QuietStderr quiet;
+        opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!opened) {
+        // Of the drivers chosen, none found its display: SDL's words name
+        // only the list.
+        std::string why = driversChosen ? "no display to show it on" : SDL_GetError();
         quitVideo();
         return refuse("the window could not be opened (" + why + ")");
     }
@@ -60,7 +73,10 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
     // The window looks at them itself, so that SDL does not wake a resting
     // game every few seconds to look for new ones.
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    {
+        QuietStderr quiet;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     signals.start();
 
     int status = 0;
@@ -72,7 +88,8 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
         status = 0;
     } catch (const WindowUnavailable& failure) {
         status = 1;
-        notice = "crawlie-window: the window could not be opened (" + failure.why + ")";
+        notice =
+            "crawlie-window: the window could not be opened (" + visibleText(failure.why) + ")";
     } catch (...) {
         Ending ending = endingOfCaught("crawlie-window");
         status = ending.status;

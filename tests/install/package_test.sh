@@ -115,6 +115,24 @@ for program in "${programs[@]}"; do
   done
 done
 
+# Debian's own checker says the same of the hardening. Control-flow
+# protection it cannot find: the game's code is built with it, but Debian
+# 12's start-up objects carry no IBT/SHSTK note, so the programs get none.
+if [ "$hardening" != 0 ]; then
+  if command -v hardening-check >/dev/null; then
+    options=(--nocfprotection)
+    [ "$hardening" = 2 ] || options+=(--nofortify)
+    for program in "${programs[@]}"; do
+      file="$root/usr/games/$program"
+      [ -f "$file" ] || continue
+      hardening-check "${options[@]}" "$file" >"$work/hardening" 2>&1 ||
+        { cat "$work/hardening"; fail "hardening-check $program"; }
+    done
+  else
+    echo "hardening-check is missing (devscripts): the hardening is not checked by Debian's checker"
+  fi
+fi
+
 if [ "$window" = 1 ]; then
   metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
   if [ "${#metainfo[@]}" = 1 ] && [ -f "${metainfo[0]}" ]; then

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "tests/stand_in_program.h"
 #include "tests/terminal/game_session.h"
 
 namespace crawlie::testing_pty {
@@ -241,6 +243,24 @@ TEST(GameOnTerminals, AnsiParksTheCursorAndClearsTheScreenAtTheEnd) {
     EXPECT_EQ(s.pty.waitForExit(20), 0);
     EXPECT_EQ(s.pty.allText(), "");
     EXPECT_TRUE(sameModes(s.pty.modes(), s.before)) << modeDifference(s.pty.modes(), s.before);
+}
+
+// The sound thread asks for its priority over D-Bus; where no session bus
+// is named, D-Bus would start one with dbus-launch, found through PATH. In
+// an X session without a bus (DISPLAY set) the game starts nothing.
+TEST(GameOnTerminals, StartsNoSessionBus) {
+    StandInProgram launcher("dbus-launch");
+    const std::string& folder = launcher.folder();
+    Session s(25, 40);
+    ASSERT_TRUE(s.start(false, "xterm-256color",
+                        {{"PATH", folder},
+                         {"DISPLAY", ":199"},
+                         {"DBUS_SESSION_BUS_ADDRESS", ""},
+                         {"XDG_RUNTIME_DIR", folder}}));
+    readFor(s.pty, 1.5);  // the speaker opens while the title shows
+    s.pty.type("\x1b");
+    EXPECT_EQ(s.pty.waitForExit(20), 0);
+    EXPECT_EQ(launcher.firstStart(), "") << "started";
 }
 
 }  // namespace
