@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer_worm.h"
 #include "bench/session.h"
 
 namespace {
 
+using crawlie::bench::PeerResult;
 using crawlie::bench::SessionResult;
 using crawlie::bench::StepSeen;
 
@@ -295,6 +297,49 @@ void printTable(const SessionResult& n, const SessionResult& w) {
         std::nullopt);
 }
 
+// Crawlie held to its peer on the same 80 x 25 pseudo-terminal in this run,
+// and to the limits of its own work: a step's few cells, and a blink edge's.
+void printPeerTable(const SessionResult& n, const SessionResult& w, const PeerResult& worm) {
+    std::printf("\n%-44s %12s %12s %8s  %-12s %s\n", "against bsdgames' worm, 80x25", "Crawlie",
+                "worm", "ratio", "target", "");
+    std::printf("%s\n", std::string(100, '-').c_str());
+    auto line = [](const std::string& figure, double ours, double theirs, int decimals,
+                   const std::string& target, std::optional<bool> met) {
+        std::printf("%-44s %12s %12s %8s  %-12s %s\n", figure.c_str(),
+                    number(ours, decimals).c_str(), number(theirs, decimals).c_str(),
+                    number(ours / theirs, 2).c_str(), target.c_str(),
+                    met ? (*met ? "met" : "NOT MET") : "(report)");
+    };
+    double wormSteps = worm.steps > 0 ? static_cast<double>(worm.steps) : NAN;
+    double wormCpu = worm.cpuSeconds * 1e6 / wormSteps;
+    double ours = cpuPerStep(w, w.playCpu) * 1000;
+    line("CPU per step (us)", ours, wormCpu, 1, "<= worm's", below(ours, wormCpu + 1e-9));
+    auto wakesPerStep = [](const SessionResult& r) {
+        return r.steps.empty()
+                   ? NAN
+                   : static_cast<double>(r.playSwitches) / static_cast<double>(r.steps.size());
+    };
+    double wormWakes = static_cast<double>(worm.wakeUps) / wormSteps;
+    line("wake-ups per step in play, all threads", wakesPerStep(w), wormWakes, 2, "<= 1.5",
+         below(wakesPerStep(w), 1.5 + 1e-9));
+    line("  the same at 40x25", wakesPerStep(n), NAN, 2, "<= 1.5",
+         below(wakesPerStep(n), 1.5 + 1e-9));
+    double ourBytes = w.steps.empty() ? NAN
+                                      : static_cast<double>(w.playBytes) /
+                                            static_cast<double>(w.steps.size());
+    line("bytes per step, all play (mean)", ourBytes, static_cast<double>(worm.bytes) / wormSteps,
+         1, "", std::nullopt);
+    for (const Rest& rest : rests(n, w)) {
+        if (rest.blinkEdges == 0) continue;
+        line("CPU a second " + rest.where + " (ms, 40x25)", rest.narrowCpu * 1000, NAN, 3,
+             "<= 0.2", below(rest.narrowCpu * 1000, 0.2 + 1e-9));
+    }
+    std::printf("%s: %ld steps in %d games\n",
+                worm.missing.empty() ? "worm" : worm.missing.c_str(), worm.steps, worm.games);
+    // For scripts/bench, which holds the window to twice this.
+    std::printf("terminal CPU per worm step, 40x25 (ms): %.4f\n", cpuPerStep(n, n.playCpu));
+}
+
 // With CRAWLIE_BENCH_TRACE set: every step and key, on stderr.
 void trace(const SessionResult& r) {
     if (!std::getenv("CRAWLIE_BENCH_TRACE")) return;
@@ -396,8 +441,8 @@ int main(int argc, char** argv) {
                 program.c_str());
     std::printf(
         "40x25: %.0f s of piloted play; 80x25: %.0f s; both silent; then 40x25 for %.0f s with "
-        "SDL's disk driver for sound\n",
-        play, play / 4, play / 2);
+        "SDL's disk driver for sound; then bsdgames' worm at 80x25 for %.0f s\n",
+        play, play / 4, play / 2, play / 4);
     std::fflush(stdout);
     // Silent: no audio device at all.
     const std::vector<std::string> silent{"SDL_AUDIODRIVER=none"};
@@ -405,7 +450,10 @@ int main(int argc, char** argv) {
     SessionResult narrow = crawlie::bench::runSession(program, 25, 40, play, silent);
     SessionResult wide = crawlie::bench::runSession(program, 25, 80, play / 4, silent);
     SessionResult sound = crawlie::bench::runSession(program, 25, 40, play / 2, disk);
+    PeerResult worm = crawlie::bench::runWorm("/usr/games/worm", 25, 80, play / 4,
+                                              crawlie::bench::designedPeriod(1));
     printTable(narrow, wide);
+    printPeerTable(narrow, wide, worm);
     printQuestionsRow(program);
     printSoundTable(sound, narrow);
     printNotes(narrow);

@@ -191,6 +191,12 @@ char32_t PtyGame::glyph(int row, int column) const {
     return shown;
 }
 
+char32_t PtyGame::terminalGlyph(int y, int x) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
+    return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
 std::string PtyGame::screenRow(int row) const {
     std::string text;
     for (int column = 1; column <= 40; ++column) text += utf8(glyph(row, column));

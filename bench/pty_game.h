@@ -64,6 +64,8 @@ class PtyGame {
     // on a coloured background).
     char32_t glyph(int row, int column) const;
     std::string screenRow(int row) const;  // UTF-8
+    // What terminal row y, column x (0-based) shows, for another game's screen.
+    char32_t terminalGlyph(int y, int x) const;
     bool shows(std::string_view text) const;
 
     // Reading often (every tenth of a second) keeps what a thread did

@@ -1,16 +1,20 @@
 // Measures the web page in headless Chromium: the download, the time from
-// navigation to the complete title, the CPU the page's renderer uses while
-// the title waits and while a prompt waits (an idle tab: no frames and no
-// timers unless something blinks), while the worm is steered through a
-// world, and while a world is held with the tab hidden behind another (no
-// frames and no timers at all); then the page on a phone with its touch
-// controls, at rest, and its title again once the service worker keeps its
-// files. Prints the figures.
+// navigation to the complete title, and the CPU that every one of
+// Chromium's processes uses (the browser process with its gamepad polling
+// thread, the GPU and utility processes, and the renderer, shown apart),
+// against a blank tab in the same run: while the title waits, while the worm
+// is steered through a world, while a prompt waits (an idle tab: no frames
+// and no timers unless something blinks), and while a world is held with the
+// tab hidden behind another (no frames and no timers at all); each without a
+// pad and with one. Then the page on a phone with its touch controls, at
+// rest, and its title again once the service worker keeps its files.
+// Prints the figures.
 //   node bench/web_bench.js PAGE_FOLDER [SECONDS]
 "use strict";
 
 const fs = require("node:fs");
 const path = require("node:path");
+const zlib = require("node:zlib");
 const { servePage, startBrowser, readScreen, waitForScreen } = require("../tests/web/harness.js");
 const { steer } = require("../tests/web/autopilot.js");
 
@@ -19,34 +23,58 @@ const seconds = Number(process.argv[3] || 10);
 if (!pageFolder) throw new Error("usage: node bench/web_bench.js PAGE_FOLDER [SECONDS]");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const clockTicks = 100;  // USER_HZ: /proc counts CPU time in hundredths of a second
+// The page looks for pads this long after its last reason to (gamepad.js),
+// and the figures at rest are taken after it.
+const padLookMs = 20 * 1000;
 
-// CPU seconds of every renderer process under the browser.
-function rendererCpu(browserPid) {
-    let total = 0;
+const statFields = (pid) => {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "latin1");
+    // After the name: state, ppid, ... utime is the 12th, stime the 13th.
+    return stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+};
+
+// The browser's process and every process under it.
+function processTree(root) {
+    const children = new Map();
     for (const entry of fs.readdirSync("/proc")) {
         if (!/^\d+$/.test(entry)) continue;
         try {
-            const command = fs.readFileSync(`/proc/${entry}/cmdline`, "latin1");
-            if (!command.includes("--type=renderer")) continue;
-            const stat = fs.readFileSync(`/proc/${entry}/stat`, "latin1");
-            const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-            // After the name: state, ppid, ... utime is the 12th, stime the 13th.
-            if (!isDescendant(Number(entry), browserPid)) continue;
-            total += (Number(fields[11]) + Number(fields[12])) / clockTicks;
+            const parent = Number(statFields(entry)[1]);
+            if (!children.has(parent)) children.set(parent, []);
+            children.get(parent).push(Number(entry));
+        } catch (e) {
+            // the process went away
+        }
+    }
+    const all = [];
+    for (const queue = [root]; queue.length;) {
+        const pid = queue.shift();
+        all.push(pid);
+        queue.push(...(children.get(pid) || []));
+    }
+    return all;
+}
+
+// CPU seconds of all of Chromium's processes and of its renderers, and how
+// often the browser's gamepad polling thread has woken.
+function chromiumCpu(browserPid) {
+    const total = { all: 0, renderer: 0, padWakeups: 0 };
+    for (const pid of processTree(browserPid)) {
+        try {
+            const fields = statFields(pid);
+            const cpu = (Number(fields[11]) + Number(fields[12])) / clockTicks;
+            total.all += cpu;
+            if (fs.readFileSync(`/proc/${pid}/cmdline`, "latin1").includes("--type=renderer")) total.renderer += cpu;
+            for (const thread of fs.readdirSync(`/proc/${pid}/task`)) {
+                if (!/Gamepad/.test(fs.readFileSync(`/proc/${pid}/task/${thread}/comm`, "latin1"))) continue;
+                const status = fs.readFileSync(`/proc/${pid}/task/${thread}/status`, "latin1");
+                total.padWakeups += Number(status.match(/voluntary_ctxt_switches:\s+(\d+)/)[1]);
+            }
         } catch (e) {
             // the process went away
         }
     }
     return total;
-}
-
-function isDescendant(pid, ancestor) {
-    for (let p = pid; p > 1;) {
-        if (p === ancestor) return true;
-        const stat = fs.readFileSync(`/proc/${p}/stat`, "latin1");
-        p = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-    }
-    return false;
 }
 
 // Counts every timer and animation frame the page asks for, whoever asks.
@@ -61,21 +89,44 @@ function countTimers() {
     }
 }
 
-async function idleFigures(page, browserPid, what) {
-    // Let the last frame settle, and the browser finish compiling the
-    // program in the background (a one-off after loading).
-    await sleep(3000);
-    const counters = () => page.evaluate(() => ({
+// A pad connected, and used on this device before: the browser's own
+// list of pads, asked for as the page asks, with one standard pad in it.
+// (This machine has no pad to plug in; the browser polls its devices all
+// the same once asked.)
+function padConnected() {
+    const pad = {
+        index: 0, id: "bench pad", mapping: "standard", connected: true, timestamp: 0,
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+        axes: [0, 0, 0, 0],
+    };
+    const browserPads = Navigator.prototype.getGamepads;
+    Object.defineProperty(navigator, "getGamepads", {
+        configurable: true,
+        value: () => {
+            const list = Array.from(browserPads.call(navigator));
+            list[0] = pad;
+            return list;
+        },
+    });
+    localStorage.setItem("crawlie-pad-seen", "yes");
+}
+
+// CPU a second over `seconds`, with the page's frames and timers.
+async function measure(page, browserPid, what, settleMs) {
+    await sleep(settleMs);
+    const counters = () => (page ? page.evaluate(() => ({
         frames: window.crawlie.frames, wakeups: window.crawlie.blinkWakeups, timers: window.timersSet,
-    }));
+    })) : { frames: 0, wakeups: 0, timers: 0 });
     const before = await counters();
-    const cpuBefore = rendererCpu(browserPid);
+    const cpuBefore = chromiumCpu(browserPid);
     await sleep(seconds * 1000);
-    const cpu = rendererCpu(browserPid) - cpuBefore;
+    const cpu = chromiumCpu(browserPid);
     const after = await counters();
     return {
         what,
-        cpuPercent: (100 * cpu) / seconds,
+        allMs: (1000 * (cpu.all - cpuBefore.all)) / seconds,
+        rendererMs: (1000 * (cpu.renderer - cpuBefore.renderer)) / seconds,
+        padWakeups: (cpu.padWakeups - cpuBefore.padWakeups) / seconds,
         framesPerSecond: (after.frames - before.frames) / seconds,
         timersPerSecond: (after.wakeups - before.wakeups) / seconds,
         allTimersPerSecond: (after.timers - before.timers) / seconds,
@@ -91,27 +142,23 @@ async function timeToTitle(page, url) {
     return Date.now() - started;
 }
 
-(async () => {
-    const files = fs.readdirSync(pageFolder).filter((f) => fs.statSync(path.join(pageFolder, f)).isFile());
-    const sizes = files.map((f) => [f, fs.statSync(path.join(pageFolder, f)).size]);
-    const download = sizes.reduce((sum, [, size]) => sum + size, 0);
-
-    const server = await servePage(pageFolder);
-    const { browser, close } = await startBrowser();
-    const browserPid = browser.process().pid;
-    const page = await browser.newPage();
+// The title, play, a prompt and a hold, in a tab of its own; with a pad
+// when `pad`. The figures at rest are taken once the page has stopped
+// looking for pads (and the browser has compiled the program, a one-off).
+async function session(browser, browserPid, url, pad) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
     await page.evaluateOnNewDocument(countTimers);
+    if (pad) await page.evaluateOnNewDocument(padConnected);
     // Hidden behind another tab, the page then counts as hidden and blurred.
     const devtools = await page.createCDPSession();
     await devtools.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+    const rest = padLookMs + 3000;
+    const figures = { pad };
 
-    const toTitle = await timeToTitle(page, server.url);
-    const navigation = await page.evaluate(() => {
-        const n = performance.getEntriesByType("navigation")[0];
-        return { responseEnd: n.responseEnd };
-    });
-
-    const atTitle = await idleFigures(page, browserPid, "at the title");
+    figures.toTitle = await timeToTitle(page, url);
+    figures.navigation = await page.evaluate(() => performance.getEntriesByType("navigation")[0].responseEnd);
+    figures.title = await measure(page, browserPid, "at the title", rest);
 
     // Play, steered from the screen. The steering reads the screen 50 times
     // a second, which costs the renderer too: that alone is measured below.
@@ -120,33 +167,62 @@ async function timeToTitle(page, url) {
     await sleep(3000);  // the start pause
     const ticks = () => page.evaluate(() => window.crawlie.tones.filter((t) => t.hertz === 110 || t.hertz === 220).length);
     const ticksBefore = await ticks();
-    const playCpuBefore = rendererCpu(browserPid);
+    const playBefore = chromiumCpu(browserPid);
     const playStarted = Date.now();
-    const crashes = await steer(page, seconds, () => false, 20);
+    figures.crashes = await steer(page, seconds, () => false, 20);
     const playSeconds = (Date.now() - playStarted) / 1000;
-    const playCpu = rendererCpu(browserPid) - playCpuBefore;
-    const steps = (await ticks()) - ticksBefore;
+    const playAfter = chromiumCpu(browserPid);
+    figures.steps = (await ticks()) - ticksBefore;
+    figures.play = {
+        what: "in play (steered)",
+        allMs: (1000 * (playAfter.all - playBefore.all)) / playSeconds,
+        rendererMs: (1000 * (playAfter.renderer - playBefore.renderer)) / playSeconds,
+        padWakeups: (playAfter.padWakeups - playBefore.padWakeups) / playSeconds,
+    };
+    figures.perStepMs = (1000 * (playAfter.renderer - playBefore.renderer)) / Math.max(figures.steps, 1);
 
     // Then straight into a wall: the continue prompt, with the food blinking.
     await waitForScreen(page, "the continue prompt",
         (s) => s.text(25, 7, 25) === "PRESS <SPACE> TO CONTINUE", 120);
-    const atPrompt = await idleFigures(page, browserPid, "at the continue prompt (food blinking)");
-    const readsCpuBefore = rendererCpu(browserPid);
+    figures.prompt = await measure(page, browserPid, "at the continue prompt (food blinking)", rest);
+    const readsBefore = chromiumCpu(browserPid);
     for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
         await readScreen(page);
         await sleep(20);
     }
-    const readsPercent = (100 * (rendererCpu(browserPid) - readsCpuBefore)) / seconds;
+    figures.readsMs = (1000 * (chromiumCpu(browserPid).renderer - readsBefore.renderer)) / seconds;
 
     // The world again, then another tab in front: the game holds.
     await page.keyboard.press("Space");
     await waitForScreen(page, "the world again", (s) => s.text(25).trim() === "", 60);
-    const other = await browser.newPage();
+    const other = await context.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => window.crawlie.held(), { timeout: 60000 });
-    const held = await idleFigures(page, browserPid, "held, the tab hidden");
-    await other.close();
-    await page.close();
+    figures.held = await measure(page, browserPid, "held, the tab hidden", 3000);
+    await context.close();
+    return figures;
+}
+
+const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+
+(async () => {
+    const files = fs.readdirSync(pageFolder).filter((f) => fs.statSync(path.join(pageFolder, f)).isFile());
+    const sizes = files.map((f) => [f, fs.statSync(path.join(pageFolder, f)).size, gzipped(path.join(pageFolder, f))]);
+    const download = sizes.reduce((sum, [, size]) => sum + size, 0);
+    const downloadGzipped = sizes.reduce((sum, [, , size]) => sum + size, 0);
+
+    const server = await servePage(pageFolder);
+    const { browser, close } = await startBrowser();
+    const browserPid = browser.process().pid;
+
+    // What Chromium costs with one blank tab: the figures below are against it.
+    const blankPage = await browser.newPage();
+    await blankPage.goto("about:blank");
+    const blank = await measure(null, browserPid, "a blank tab", 5000);
+    await blankPage.close();
+
+    const withoutPad = await session(browser, browserPid, server.url, false);
+    const withPad = await session(browser, browserPid, server.url, true);
 
     // A phone held upright: the touch controls show. Its first visit, its
     // title at rest, and a visit again with the service worker's files.
@@ -155,31 +231,45 @@ async function timeToTitle(page, url) {
     await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     const phoneToTitle = await timeToTitle(phone, server.url);
     const touchShown = await phone.evaluate(() => document.documentElement.classList.contains("touch"));
-    const phoneAtTitle = await idleFigures(phone, browserPid, "on a phone at the title, touch controls shown");
+    const phoneAtTitle = await measure(phone, browserPid, "on a phone at the title, touch controls shown", padLookMs + 3000);
     await phone.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
     const phoneAgainToTitle = await timeToTitle(phone, server.url);
     await close();
     await server.close();
 
-    const row = (name, value, target) => console.log(`${name.padEnd(44)} ${String(value).padStart(12)}   ${target}`);
-    console.log("Crawlie's web page in headless Chromium");
+    const row = (name, value, target) => console.log(`${name.padEnd(52)} ${String(value).padStart(12)}   ${target}`);
+    const ms = (value) => `${value.toFixed(1)} ms/s`;
+    const cpuRows = (figure, target) => {
+        row(`Chromium, all processes, ${figure.what}`, ms(figure.allMs), `blank tab ${blank.allMs.toFixed(1)} ms/s; ${target}`);
+        row("  above the blank tab", ms(figure.allMs - blank.allMs), "");
+        row("  of which the renderer", ms(figure.rendererMs), "");
+        row("  gamepad polling wakeups a second", figure.padWakeups.toFixed(0), `blank tab ${blank.padWakeups.toFixed(0)}`);
+    };
+    console.log("Crawlie's web page in headless Chromium (CPU in ms a second; 1000 ms/s is one core)");
     row("download (before compression)", `${(download / 1024).toFixed(1)} KB`, "target < 400 KB");
-    for (const [file, size] of sizes) row(`  ${file}`, `${(size / 1024).toFixed(1)} KB`, "");
-    row("navigation to the complete title", `${toTitle} ms`, "");
-    row("  of which the page's response", `${navigation.responseEnd.toFixed(0)} ms`, "");
-    for (const idle of [atTitle, atPrompt, held]) {
-        const still = idle !== atPrompt;
-        row(`renderer CPU ${idle.what}`, `${idle.cpuPercent.toFixed(2)} %`, "idle: near 0");
-        row("  frames drawn a second", idle.framesPerSecond.toFixed(2), still ? "target 0" : "blink edges: 3.75");
-        row("  blink timers a second", idle.timersPerSecond.toFixed(2), still ? "target 0" : "3.75");
-        row("  timers and frames asked a second", idle.allTimersPerSecond.toFixed(2), still ? "target 0" : "blink edges: 7.5");
+    row("download, each file gzipped", `${(downloadGzipped / 1024).toFixed(1)} KB`, "");
+    for (const [file, size, packed] of sizes) row(`  ${file}`, `${(size / 1024).toFixed(1)} KB`, `${(packed / 1024).toFixed(1)} KB gzipped`);
+    row("Chromium, all processes, a blank tab", ms(blank.allMs), "the baseline");
+    row("  gamepad polling wakeups a second", blank.padWakeups.toFixed(0), "");
+    for (const figures of [withoutPad, withPad]) {
+        console.log(figures.pad ? "\nWith a pad connected (and seen here before):" : "\nWithout a pad:");
+        row("navigation to the complete title", `${figures.toTitle} ms`, "");
+        row("  of which the page's response", `${figures.navigation.toFixed(0)} ms`, "");
+        for (const idle of [figures.title, figures.prompt, figures.held]) {
+            const still = idle !== figures.prompt;
+            cpuRows(idle, "idle: near the blank tab");
+            row("  frames drawn a second", idle.framesPerSecond.toFixed(2), still && !figures.pad ? "target 0" : (still ? "the pad's frames" : "blink edges: 3.75"));
+            row("  blink timers a second", idle.timersPerSecond.toFixed(2), still ? "target 0" : "3.75");
+            row("  timers and frames asked a second", idle.allTimersPerSecond.toFixed(2), still && !figures.pad ? "target 0" : "");
+        }
+        cpuRows(figures.play, `${figures.steps} steps, ${figures.crashes} crashes`);
+        row("  renderer per worm step", `${figures.perStepMs.toFixed(2)} ms`, "");
+        row("  of which the steering's screen reads", ms(figures.readsMs), "measured at the prompt");
     }
-    row("renderer CPU in play (steered)", `${((100 * playCpu) / playSeconds).toFixed(2)} %`, `${steps} steps, ${crashes} crashes`);
-    row("  per worm step", `${((1000 * playCpu) / Math.max(steps, 1)).toFixed(2)} ms`, "");
-    row("  of which the steering's screen reads", `${readsPercent.toFixed(2)} %`, "measured at the prompt");
+    console.log("");
     row("phone 390 x 844: navigation to the title", `${phoneToTitle} ms`, "as on the desktop");
     row("  again, with the service worker's files", `${phoneAgainToTitle} ms`, "");
-    row(`renderer CPU ${phoneAtTitle.what}`, `${phoneAtTitle.cpuPercent.toFixed(2)} %`, touchShown ? "idle: near 0" : "(controls NOT shown)");
+    cpuRows(phoneAtTitle, touchShown ? "idle" : "(controls NOT shown)");
     row("  frames drawn a second", phoneAtTitle.framesPerSecond.toFixed(2), "target 0");
     row("  timers and frames asked a second", phoneAtTitle.allTimersPerSecond.toFixed(2), "target 0");
 })().catch((error) => {

@@ -213,12 +213,17 @@ void row(const char* figure, double value, int decimals, const char* note = "") 
 int main(int argc, char** argv) {
     std::string program = CRAWLIE_WINDOW_PROGRAM;
     double playSeconds = 60;
+    double terminalStep = NAN;  // the terminal's CPU per step in the same run (ms)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--play" && i + 1 < argc)
             playSeconds = std::atof(argv[++i]);
+        else if (arg == "--terminal-cpu-per-step" && i + 1 < argc)
+            terminalStep = std::atof(argv[++i]);
         else if (arg == "-h" || arg == "--help") {
-            std::printf("usage: %s [path/to/crawlie-window] [--play SECONDS]\n", argv[0]);
+            std::printf(
+                "usage: %s [path/to/crawlie-window] [--play SECONDS] [--terminal-cpu-per-step MS]\n",
+                argv[0]);
             return 0;
         } else
             program = arg;
@@ -303,6 +308,14 @@ int main(int argc, char** argv) {
     row("CPU share of one core held (%)", held.cpuShare * 100, 3);
     double perStep = p.steps ? p.cpu * 1000 / p.steps : NAN;
     row("CPU per worm step (ms)", perStep, 4);
+    if (std::isnan(terminalStep)) {
+        row("  / the terminal's in the same run", NAN, 2, "(scripts/bench runs both)");
+    } else {
+        double ratio = perStep / terminalStep;
+        std::string note = "target <= 2 (terminal " + std::to_string(terminalStep) + " ms): " +
+                           (ratio <= 2 ? "met" : "NOT MET");
+        row("  / the terminal's in the same run", ratio, 2, note.c_str());
+    }
     row("CPU per minute of play (ms)", p.seconds > 0 ? p.cpu * 1000 * 60 / p.seconds : NAN, 1);
     row("wake-ups per worm step in play", p.steps ? double(p.switches) / p.steps : NAN, 2);
     row("step period, median (ms)", median(p.periods) * 1000, 2);

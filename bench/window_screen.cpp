@@ -5,7 +5,7 @@
 
 #include <bit>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/window/picture_fit.h"
 
 namespace crawlie::bench {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace crawlie {
 namespace {
@@ -18,6 +18,25 @@ namespace {
 const char* stringCapability(const char* name) {
     char* value = tigetstr(name);
     return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// A capability's text without its padding ($<5> and the like): the delays
+// were for real terminals of old that tputs would pad, and sent as they
+// are they show as text.
+std::string withoutPadding(const char* value) {
+    std::string out;
+    if (!value) return out;
+    for (const char* p = value; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
 }
 
 }  // namespace
@@ -44,7 +63,16 @@ bool terminalHidesCursor() {
 }
 
 CellWriter::CellWriter(ColourDepth depth, bool utf8)
-    : cup_(stringCapability("cup")),
+    : cup_("cup"),
+      hpa_("hpa"),
+      vpa_("vpa"),
+      cub1_("cub1"),
+      cuf1_("cuf1"),
+      cuu1_("cuu1"),
+      cub_("cub"),
+      cuf_("cuf"),
+      cuu_("cuu"),
+      cud_("cud"),
       setaf_(stringCapability("setaf")),
       setab_(stringCapability("setab")),
       sgr0_(stringCapability("sgr0")),
@@ -73,13 +101,73 @@ void CellWriter::forget() {
     penKnown_ = false;
 }
 
-void CellWriter::capability(const char* value) {
-    if (value) out_ += value;
+void CellWriter::capability(const char* value) { out_ += withoutPadding(value); }
+
+CellWriter::Texts::Texts(const char* name)
+    : value_(stringCapability(name)), plain_(withoutPadding(value_)) {}
+
+const std::string& CellWriter::Texts::operator()(int a, int b) {
+    int key = a * 4096 + b;
+    auto made = made_.find(key);
+    if (made != made_.end()) return made->second;
+    return made_[key] = value_ ? withoutPadding(tiparm(value_, a, b)) : std::string();
+}
+
+std::string CellWriter::Texts::repeated(int n) const {
+    std::string out;
+    if (!plain_.empty())
+        for (int i = 0; i < n; ++i) out += plain_;
+    return out;
+}
+
+namespace {
+
+// The shorter of two ways, an empty one standing for none.
+void keepShorter(std::string& best, std::string way) {
+    if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
+}
+
+}  // namespace
+
+// Steps to row y in the cursor's column; empty when the terminal has none.
+// (Down one row is not a newline, which the terminal may take as a return.)
+std::string CellWriter::rowMove(int y) {
+    std::string best;
+    if (y < y_) {
+        if (y_ - y <= 2) keepShorter(best, cuu1_.repeated(y_ - y));
+        keepShorter(best, cuu_(y_ - y));
+    } else {
+        keepShorter(best, cud_(y - y_));
+    }
+    keepShorter(best, vpa_(y));
+    return best;
+}
+
+// Steps to column x in the cursor's row; empty when the terminal has none.
+// (Not a carriage return, which the terminal's output settings may change.)
+std::string CellWriter::columnMove(int x) {
+    std::string best;
+    if (x < x_) {
+        if (x_ - x <= 4) keepShorter(best, cub1_.repeated(x_ - x));
+        keepShorter(best, cub_(x_ - x));
+    } else {
+        if (x - x_ <= 2) keepShorter(best, cuf1_.repeated(x - x_));
+        keepShorter(best, cuf_(x - x_));
+    }
+    keepShorter(best, hpa_(x));
+    return best;
 }
 
 void CellWriter::moveTo(int y, int x) {
     if (y == y_ && x == x_) return;
-    capability(tiparm(cup_, y, x));
+    std::string best = cup_(y, x);
+    if (y_ >= 0 && x_ >= 0) {
+        std::string down = y == y_ ? "" : rowMove(y);
+        std::string across = x == x_ ? "" : columnMove(x);
+        if ((y == y_ || !down.empty()) && (x == x_ || !across.empty()))
+            keepShorter(best, down + across);
+    }
+    out_ += best;
     y_ = y;
     x_ = x;
 }

@@ -1,10 +1,13 @@
 // Writes screen cells to the terminal in as few bytes as it can: a cursor
-// move only where the next cell is not already under the cursor, colour
+// move only where the next cell is not already under the cursor, and then
+// the shortest the terminal has (absolute, along the row or column, or a
+// step or two from where the cursor is), colour
 // changes only when the colours change, and all of it in one write. Text
 // goes out as UTF-8, or as ASCII and the terminal's line-drawing set.
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "console/terminal/cell_style.h"
 
@@ -37,15 +40,40 @@ class CellWriter {
     bool lastCellScrolls() const { return lastCellScrolls_; }
 
   private:
+    // A cursor capability's texts, each made once (tiparm is slow) and
+    // without padding; empty where the terminal has no such capability.
+    class Texts {
+      public:
+        explicit Texts(const char* name);
+        const std::string& operator()(int a, int b = 0);
+        std::string repeated(int n) const;  // of the plain text, n times
+
+      private:
+        const char* value_;
+        std::string plain_;
+        std::unordered_map<int, std::string> made_;
+    };
+
     void capability(const char* value);
     void moveTo(int y, int x);
+    std::string rowMove(int y);
+    std::string columnMove(int x);
     void usePen(const CellColours& colours, bool blank);
     void colour(bool foreground, int value);
     void lineDrawing(bool on);
     void glyph(char32_t text);
 
     std::string out_;
-    const char* cup_;
+    Texts cup_;
+    Texts hpa_;   // to a column of this row
+    Texts vpa_;   // to a row, in this column
+    Texts cub1_;  // one column left, and so on
+    Texts cuf1_;
+    Texts cuu1_;
+    Texts cub_;  // n columns left, and so on
+    Texts cuf_;
+    Texts cuu_;
+    Texts cud_;
     const char* setaf_;
     const char* setab_;
     const char* sgr0_;

@@ -88,14 +88,20 @@ void uninstall() {
 
 int wakeFd() { return pipeFds[0]; }
 
-Pending take() {
-    // The pipe is emptied first: a byte written after this stays for the
-    // next call, whose flags it belongs to, and a wait never finds the
-    // pipe readable with nothing to take.
+void clearWake() {
     char sink[64];
     while (read(pipeFds[0], sink, sizeof sink) > 0) {
     }
+}
+
+Pending take() {
+    // With nothing noted the pipe is not read: the handler notes before it
+    // writes, and a wait that finds a byte left over clears it. Otherwise
+    // the pipe is emptied first: a byte written after this stays for the
+    // next call, whose flags it belongs to.
     Pending p;
+    if (!anyNoted.load()) return p;
+    clearWake();
     if (!anyNoted.exchange(false)) return p;
     bool* fields[kCount] = {&p.interrupted, &p.hungUp,    &p.terminated, &p.quit,
                             &p.stopped,     &p.continued, &p.resized};

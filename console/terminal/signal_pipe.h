@@ -30,8 +30,12 @@ void uninstall();
 // Becomes readable when a signal has arrived; waits poll it with stdin.
 int wakeFd();
 
-// The signals noted since the last call; empties the pipe.
+// The signals noted since the last call; empties the pipe when any were.
 Pending take();
+
+// Empties the pipe: for a wait that found it readable with nothing noted
+// (the byte of a signal already taken).
+void clearWake();
 
 // From the first signal that ends the game (SIGINT, SIGHUP, SIGTERM,
 // SIGQUIT) on, `fd` writes to /dev/null: a write blocked on a terminal that

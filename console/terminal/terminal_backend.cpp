@@ -10,12 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
-#include "console/blink.h"
-#include "console/cp437.h"
+#include "console/pc/blink.h"
+#include "console/pc/cp437.h"
 #include "console/terminal/cell_style.h"
 #include "console/terminal/entry_keys.h"
 #include "console/terminal/game_mode.h"
@@ -44,6 +45,10 @@ constexpr Micros kAnswerPatience = 100000;
 // Answers are looked for among the keys this long after the questions.
 constexpr Micros kLateAnswers = 3000000;
 
+// The largest terminal the game lays itself out in (a bigger one gets the
+// screen in this much of it): curses keeps every cell three times over.
+constexpr int kMostLines = 500, kMostColumns = 1000;
+
 // The one colour pair curses draws with (its clears and the size notice):
 // grey on an explicit black, so a light-themed terminal still shows black.
 constexpr short kNoticePair = 1;
@@ -57,7 +62,7 @@ TerminalBackend::~TerminalBackend() {
 TerminalBackend::TerminalBackend(ToneOutput* speaker)
     : speaker_(speaker),
       alarm_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
-      decoder_(entryKeyStrings()),
+      decoder_(entryKeyStrings(), sendsAltByEscape()),
       writer_(terminalColourDepth(), game_mode::utf8()),
       depth_(terminalColourDepth()),
       utf8_(game_mode::utf8()),
@@ -70,10 +75,11 @@ TerminalBackend::TerminalBackend(ToneOutput* speaker)
     if (asked.any()) {
         answers_ = TerminalAnswers(asked);
         askTerminal(answers_, kAnswerPatience, typedEarly_);
+        lastRead_ = now();  // for an Esc held as the start of an answer
         adoptAnswers();
         answersDue_ = now() + kLateAnswers;
     }
-    blinkEpoch_ = now();
+    blink_ = BlinkSchedule(now());
     fitToTerminal();
     if (tooSmall_) askToGrow();
 }
@@ -127,8 +133,9 @@ void TerminalBackend::handleSignals() {
 // Every byte waiting now, as one read; with nothing new, the time since
 // the last read, which gives out an Esc that has waited long enough.
 void TerminalBackend::readKeys() {
-    std::string bytes = std::move(typedEarly_);
+    std::string early = std::move(typedEarly_);  // keys already, from before any held bytes
     typedEarly_.clear();
+    std::string bytes;
     for (;;) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
         if (poll(&in, 1, 0) <= 0 || in.revents == 0) break;
@@ -143,19 +150,26 @@ void TerminalBackend::readKeys() {
             break;
         }
     }
-    if (answers_.waiting() && now() > answersDue_) answers_.giveUp();
-    if (answers_.waiting() && !bytes.empty()) {
-        // An answer later than the game waited for: still taken, not a key.
-        bytes = answers_.take(bytes, false);
+    bool fresh = !bytes.empty();
+    if (fresh) lastRead_ = now();
+    std::string released;  // held as the start of an answer: keys after all
+    if (answers_.waiting() && now() > answersDue_) {
+        released = answers_.release();
+        answers_.giveUp();
+    }
+    if (answers_.waiting() && fresh) {
+        // An answer later than the game waited for: still taken, not a key,
+        // and one cut off is held for its rest.
+        bytes = answers_.take(bytes, true);
         if (adoptAnswers() && drawn_ && !tooSmall_) redrawAll();
+    } else if (answers_.holdingBareEscape() && now() - lastRead_ >= KeyDecoder::kEscapeWait) {
+        released = answers_.release();  // ESC or ESC [ and nothing more: keys
     }
+    bytes = early + released + bytes;
     std::vector<std::string> got;
-    if (!bytes.empty()) {
-        lastRead_ = now();
-        decoder_.feed(bytes, got);
-    } else if (decoder_.waitingForMore()) {
+    if (!bytes.empty()) decoder_.feed(bytes, got);
+    if (decoder_.waitingForMore() && (!released.empty() || !fresh))
         decoder_.elapsed(now() - lastRead_, got);
-    }
     if (interruption_ == Interruption::breakKey) return;
     if (tooSmall_) {
         // Nobody sees the game: its keys are not kept, but Esc or Q leave.
@@ -180,26 +194,39 @@ void TerminalBackend::sleepUntil(Micros when) { wait(when, false); }
 
 void TerminalBackend::awaitInput() { wait(std::nullopt, true); }
 
+void TerminalBackend::awaitInputUntil(Micros when) { wait(when, true); }
+
 // Sleeps in poll on the terminal and the signal pipe. While the window is
 // too small the game is held here, past any deadline, until it fits. An
 // Esc waiting for the rest of a sequence wakes the wait when its time is up.
+//
+// The terminal is read when the poll says it has bytes (the game's own key
+// polls read it too); a wait woken by its alarm makes no other call.
 void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
+    bool readable = !typedEarly_.empty() || answers_.waiting();
     for (;;) {
         handleSignals();
         if (interruption_ != Interruption::none) return;
-        readKeys();
-        blinkIfDue();
+        if (readable || decoder_.waitingForMore()) readKeys();
+        bool atDeadline = !tooSmall_ && deadline && now() >= *deadline;
+        // At the deadline an edge less than a frame old goes out with the
+        // step that follows at once.
+        blinkIfDue(atDeadline ? kBlinkFrame : 0);
         if (!tooSmall_) {
             if (untilKey && !keys_.empty()) return;
-            if (deadline && now() >= *deadline) return;
+            if (atDeadline) return;
         }
         std::optional<Micros> wake;
         if (deadline && !tooSmall_) wake = *deadline;
-        if (std::optional<Micros> edge = nextBlinkAt())
+        if (std::optional<Micros> edge = nextBlinkAt(tooSmall_ ? std::nullopt : deadline))
             wake = wake ? std::min(*wake, *edge) : *edge;
-        if (decoder_.waitingForMore()) {
+        if (decoder_.waitingForMore() || answers_.holdingBareEscape()) {
             Micros escapeDue = lastRead_ + KeyDecoder::kEscapeWait;
             wake = wake ? std::min(*wake, escapeDue) : escapeDue;
+        }
+        if (answers_.holding()) {
+            Micros lateDue = answersDue_ + 1;  // what is held is keys after all
+            wake = wake ? std::min(*wake, lateDue) : lateDue;
         }
         // A poll's own timeout may run late by a thousandth of its length
         // (2.5 ms on a level's start pause); the alarm clock rings on time.
@@ -222,37 +249,51 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
         pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
                          {signals::wakeFd(), POLLIN, 0},
                          {alarmSet ? alarm_ : -1, POLLIN, 0}};
+        // The alarm is not read: setting it again, before every poll that
+        // watches it, clears its ring.
         int ready = ppoll(fds, 3, limit, nullptr);
-        if (ready > 0 && fds[2].revents != 0) {
-            std::uint64_t rings;
-            [[maybe_unused]] auto n = read(alarm_, &rings, sizeof rings);
-        }
+        readable = ready < 0 || fds[0].revents != 0;
+        if (ready > 0 && fds[1].revents != 0) signals::clearWake();
     }
 }
 
 void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
     handleSignals();
     if (blanked) return;
-    wanted_ = screen;
-    blinking_ = anyBlinkingCell(wanted_);
+    // The rows the game changed; a step changes two or three.
+    static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");
+    std::uint32_t rows = 0;
+    for (int r = 0; r < kRows; ++r) {
+        if (std::memcmp(screen.cells[r].data(), wanted_.cells[r].data(), sizeof screen.cells[r]) == 0)
+            continue;
+        wanted_.cells[r] = screen.cells[r];
+        rows |= 1u << r;
+        bool blinks = std::any_of(screen.cells[r].begin(), screen.cells[r].end(),
+                                  [](Cell c) { return (c.attribute & 128) != 0; });
+        blinkingRows_ = blinks ? blinkingRows_ | 1u << r : blinkingRows_ & ~(1u << r);
+    }
     if (tooSmall_) return;
     if (!drawn_) {
         redrawAll();
         return;
     }
-    drawChanges();
+    drawChanges(rows);
 }
 
-// Only the cells that look different from what the terminal shows now,
-// the blinking ones in the blink's phase of this moment.
-void TerminalBackend::drawChanges() {
-    takeBlinkPhase();
-    for (int row = 1; row <= kRows; ++row)
+// Only the cells of the given rows (bit r - 1 for row r) that look
+// different from what the terminal shows now, and the blinking ones when
+// the blink's phase for this write is not the one on the terminal.
+void TerminalBackend::drawChanges(std::uint32_t rows) {
+    bool before = blink_.phase();
+    if (blink_.phaseForWrite(now()) != before) rows |= blinkingRows_;
+    for (int row = 1; row <= kRows; ++row) {
+        if ((rows >> (row - 1) & 1) == 0) continue;
         for (int column = 1; column <= kColumns; ++column) {
             Cell want = seen(wanted_.at(row, column));
             if (!looksTheSame(want, onTerminal_.at(row, column))) drawCell(row, column, want);
             onTerminal_.at(row, column) = want;
         }
+    }
     parkCursor();
     if (!writer_.flush()) interrupt(Interruption::hangup);
 }
@@ -264,25 +305,21 @@ void TerminalBackend::drawChanges() {
 Cell TerminalBackend::seen(Cell cell) const {
     if (!(cell.attribute & 128)) return cell;
     cell.attribute &= 127;
-    if (!phaseOnTerminal_) cell.glyph = 32;
+    if (!blink_.phase()) cell.glyph = 32;
     return cell;
 }
 
-// Takes the phase of this moment for the cells drawn next.
-void TerminalBackend::takeBlinkPhase() {
-    phaseOnTerminal_ = blinkShowsForegroundAt(now() - blinkEpoch_);
+// An edge that passed more than `grace` ago, and is not on the terminal yet.
+void TerminalBackend::blinkIfDue(Micros grace) {
+    if (blinkingRows_ == 0 || !drawn_ || tooSmall_) return;
+    if (blink_.due(now(), grace)) drawChanges(0);
 }
 
-void TerminalBackend::blinkIfDue() {
-    if (!blinking_ || !drawn_ || tooSmall_) return;
-    if (blinkShowsForegroundAt(now() - blinkEpoch_) != phaseOnTerminal_) drawChanges();
-}
-
-// The next blink edge while a blinking cell is on the terminal; nothing
-// wakes a screen that holds still.
-std::optional<Micros> TerminalBackend::nextBlinkAt() {
-    if (!blinking_ || !drawn_ || tooSmall_) return std::nullopt;
-    return blinkEpoch_ + nextBlinkEdge(now() - blinkEpoch_);
+// When a wait until `deadline` wakes for the next blink edge, while a
+// blinking cell is on the terminal; nothing wakes a screen that holds still.
+std::optional<Micros> TerminalBackend::nextBlinkAt(std::optional<Micros> deadline) const {
+    if (blinkingRows_ == 0 || !drawn_ || tooSmall_) return std::nullopt;
+    return blink_.wakeFor(deadline);
 }
 
 // What the terminal's answers change: UTF-8 or not, and the bright colours
@@ -311,7 +348,9 @@ void TerminalBackend::parkCursor() {
 void TerminalBackend::fitToTerminal() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        if (size.ws_row != LINES || size.ws_col != COLS) resizeterm(size.ws_row, size.ws_col);
+        int lines = std::min<int>(size.ws_row, kMostLines);
+        int columns = std::min<int>(size.ws_col, kMostColumns);
+        if (lines != LINES || columns != COLS) resizeterm(lines, columns);
     }
     lines_ = LINES;
     columns_ = COLS;
@@ -339,15 +378,47 @@ void TerminalBackend::redrawAll() {
             bool scrolls = writer_.lastCellScrolls() && y == lines_ - 1 && x == columns_ - 1;
             if (margin && !scrolls) writer_.put(y, x, black, true, U' ');
         }
-    takeBlinkPhase();
+    blink_.phaseForWrite(now());
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column) {
             onTerminal_.at(row, column) = seen(wanted_.at(row, column));
             drawCell(row, column, onTerminal_.at(row, column));
         }
+    drawCaption();
     drawn_ = true;
     parkCursor();
     if (!writer_.flush()) interrupt(Interruption::hangup);
+}
+
+// The caption sits on the line under the screen, centred; with no such
+// line, or one too narrow for it, it is not shown at all.
+void TerminalBackend::drawCaption() {
+    int y = top_ + kRows;
+    if (y >= lines_) return;
+    int width = static_cast<int>(caption_.size());
+    bool fits = width <= columns_ - 1;
+    CellColours colours = cellColours(attributeOf(7, 0), depth_);
+    int from = (columns_ - width) / 2;
+    // The last column stays as the margin left it, so the line never scrolls.
+    for (int x = 0; x < columns_ - 1; ++x) {
+        bool inside = fits && x >= from && x < from + width;
+        char32_t shown = inside ? static_cast<unsigned char>(caption_[x - from]) : U' ';
+        writer_.put(y, x, colours, shown == U' ', shown);
+    }
+}
+
+void TerminalBackend::caption(const std::string& words) {
+    // Plain ASCII only: every terminal shows it as it is.
+    std::string kept;
+    for (char c : words)
+        if (c >= ' ' && c <= '~') kept += c;
+    if (kept == caption_) return;
+    caption_ = kept;
+    if (drawn_ && !tooSmall_) {
+        drawCaption();
+        parkCursor();
+        if (!writer_.flush()) interrupt(Interruption::hangup);
+    }
 }
 
 void TerminalBackend::drawCell(int row, int column, Cell cell) {

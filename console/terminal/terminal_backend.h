@@ -5,11 +5,13 @@
 // held while the window is too small for it.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 
 #include "console/backend.h"
+#include "console/terminal/blink_schedule.h"
 #include "console/terminal/cell_writer.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_answers.h"
@@ -39,6 +41,8 @@ class TerminalBackend final : public ConsoleBackend {
     void startTone(int hertz, Micros start, Micros length) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
+    void awaitInputUntil(Micros when) override;
+    void caption(const std::string& words) override;
 
   private:
     void handleSignals();
@@ -47,17 +51,17 @@ class TerminalBackend final : public ConsoleBackend {
     void wait(std::optional<Micros> deadline, bool untilKey);
     void fitToTerminal();
     void redrawAll();
-    void drawChanges();
+    void drawChanges(std::uint32_t rows);
     void drawCell(int row, int column, Cell cell);
     Cell seen(Cell cell) const;
-    void takeBlinkPhase();
-    void blinkIfDue();
-    std::optional<Micros> nextBlinkAt();
+    void blinkIfDue(Micros grace);
+    std::optional<Micros> nextBlinkAt(std::optional<Micros> deadline) const;
     bool adoptAnswers();
     void drawTooSmall();
     std::string sizeNotice() const;
     void askToGrow();
     void parkCursor();
+    void drawCaption();
 
     ToneOutput* speaker_;
     int alarm_;  // a timer that wakes the waits at their deadline
@@ -73,9 +77,8 @@ class TerminalBackend final : public ConsoleBackend {
 
     ScreenGrid wanted_;      // the last screen the game showed
     ScreenGrid onTerminal_;  // what the terminal shows now, when drawn (no blink bits)
-    bool blinking_ = false;  // a cell of the wanted screen blinks
-    Micros blinkEpoch_ = 0;  // the blinking runs from here, as in the window
-    bool phaseOnTerminal_ = true;  // the blinking cells show their foreground
+    std::uint32_t blinkingRows_ = 0;  // bit r - 1: row r of the wanted screen has a blinking cell
+    BlinkSchedule blink_;
     bool drawn_ = false;
     bool tooSmall_ = false;
     int lines_ = 0, columns_ = 0;  // the terminal's size
@@ -85,6 +88,7 @@ class TerminalBackend final : public ConsoleBackend {
     bool utf8_;
     bool cursorHides_;  // else it is parked in the blank column 40
     bool askedToGrow_ = false;
+    std::string caption_;  // on the line under the screen, where there is one
 };
 
 }  // namespace crawlie

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "console/window/wake_ring.h"
+
 namespace crawlie {
 
 DeviceWatch::DeviceWatch(Uint32 wake) : wake_(wake) {
@@ -56,6 +58,7 @@ void DeviceWatch::watch() {
         SDL_Event event{};
         event.type = wake_;
         SDL_PushEvent(&event);
+        wake_ring::ring();  // for a wait beside SDL's, on the X server's connection
     }
 }
 

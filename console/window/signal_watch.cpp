@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <pthread.h>
 
+#include "console/window/wake_ring.h"
+
 namespace crawlie {
 
 SignalWatch::SignalWatch() {
@@ -41,6 +43,7 @@ void SignalWatch::start() {
             SDL_Event wake{};
             wake.type = SDL_USEREVENT;
             SDL_PushEvent(&wake);
+            wake_ring::ring();  // for a wait beside SDL's, on the X server's connection
         }
     });
 }

@@ -1,10 +1,14 @@
 // Drawing, keys and waits of the window back end.
 #include "console/window/window_backend.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "console/raster/icon.h"
 #include "console/window/key_mapping.h"
+#include "console/window/right_alt.h"
+#include "console/window/wake_ring.h"
 
 namespace crawlie {
 namespace {
@@ -12,8 +16,10 @@ namespace {
 // Keys typed ahead beyond this are dropped, as a full keyboard buffer would.
 constexpr std::size_t kTypeAhead = 64;
 
-// Beyond this many changed cells one update of the whole window is cheaper
-// than one for each cell.
+// Through SDL, beyond this many changed cells one update of the whole window
+// is cheaper than one for each cell. Through Xlib, which copies what it
+// sends, each row's changed span goes out instead: a new screen of text
+// sends its rows of text, not the whole window.
 constexpr std::size_t kManyCells = 48;
 
 // The default window: three times the 4:3 picture, if the desktop has room.
@@ -64,17 +70,19 @@ WindowBackend::WindowBackend(const FontGlyphs& font, ToneOutput* speaker,
     }
     // Events the game has no use for are dropped inside SDL, so that a
     // mouse moving over the window does not wake the game's waits.
-    for (Uint32 unused :
-         {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP,
-          SDL_TEXTEDITING, SDL_KEYMAPCHANGED, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED})
+    for (Uint32 unused : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                          SDL_KEYUP, SDL_TEXTEDITING, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED})
         SDL_EventState(unused, SDL_IGNORE);
+    keyMapping_.rightAltTypes(rightAltIsAltGr(window_));
     SDL_StartTextInput();
+    xFrame_ = XFrame::forWindow(window_);
     blinkEpoch_ = now();
     refresh();
 }
 
 WindowBackend::~WindowBackend() {
     SDL_StopTextInput();
+    xFrame_.reset();
     if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
 }
@@ -117,6 +125,9 @@ void WindowBackend::handle(const SDL_Event& event) {
                     followWindow(event.window);
                     break;
             }
+            return;
+        case SDL_KEYMAPCHANGED:
+            keyMapping_.rightAltTypes(rightAltIsAltGr(window_));
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_FINGERDOWN:
@@ -161,10 +172,28 @@ void WindowBackend::toggleFullScreen() {
     wholeWindow_ = true;
 }
 
+// On X11, SDL is asked to read the connection only when the server has
+// sent something: each of its looks reads the socket, most of them for
+// nothing.
 void WindowBackend::takeEvents() {
     pads_.update();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    if (!xFrame_) {
+        while (SDL_PollEvent(&event)) handle(event);
+        return;
+    }
+    wake_ring::clear();
+    if (xFrame_->readable()) SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+}
+
+// Sleeps until the server sends something, another thread pushes an event
+// or `timeout` milliseconds pass (-1: no end); at once if events wait.
+void WindowBackend::sleepOnConnection(int timeout) {
+    xFrame_->flush();
+    if (xFrame_->held() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    pollfd fds[2] = {{xFrame_->connection(), POLLIN, 0}, {wake_ring::fd(), POLLIN, 0}};
+    poll(fds, 2, timeout);
 }
 
 std::optional<std::string> WindowBackend::nextKey() {
@@ -180,7 +209,15 @@ void WindowBackend::sleepUntil(Micros when) { wait(when, false); }
 
 void WindowBackend::awaitInput() { wait(std::nullopt, true); }
 
-// Sleeps in SDL's event wait. It wakes for an event, the deadline, the
+void WindowBackend::awaitInputUntil(Micros when) { wait(when, true); }
+
+void WindowBackend::caption(const std::string& words) {
+    std::string title = words.empty() ? "Crawlie" : "Crawlie - " + words;
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+// Sleeps in SDL's event wait, or on X11 on the server's connection. It
+// wakes for an event, the deadline, the
 // next blink edge while a blinking cell is on the screen, or a look at the
 // pads; with none, a prompt sleeps until the player does something. A wait
 // on the game's clock (one with a deadline) holds while the player looks
@@ -211,6 +248,8 @@ void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
         SDL_Event event;
         if (timeout >= 0 && GamePads::anyJoystick()) {
             SDL_Delay(static_cast<Uint32>(timeout));  // a pad's look is due by then
+        } else if (xFrame_) {
+            sleepOnConnection(timeout);
         } else if (SDL_WaitEventTimeout(&event, timeout)) {
             handle(event);
         }
@@ -259,6 +298,42 @@ void WindowBackend::drawPixels(int fromX, int fromY, int toX, int toY, SDL_Rect&
     changed = SDL_Rect{fit_.x + x0, fit_.y + y0, x1 - x0, y1 - y0};
 }
 
+// The frame at the window's size; true when it was made anew (and all of
+// it must be drawn), nothing when the window has no pixels to show.
+std::optional<bool> WindowBackend::fitFrame() {
+    int width = 0, height = 0;
+    if (xFrame_) {
+        xFrame_->size(window_, width, height);
+    } else if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+        width = surface->w;
+        height = surface->h;
+    }
+    if (width <= 0 || height <= 0) return std::nullopt;
+    if (frame_ && frame_->w == width && frame_->h == height) return false;
+    refit(width, height);
+    return true;
+}
+
+// The frame's rectangles to the window: through Xlib on X11, which waits
+// for nothing, else through SDL's window surface.
+void WindowBackend::present(const SDL_Rect* rects, int count) {
+    if (xFrame_) {
+        xFrame_->put(frame_, rects, count);
+        return;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    bool all = count == 1 && rects[0].w == surface->w && rects[0].h == surface->h;
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect from = rects[i], to = rects[i];
+        SDL_BlitSurface(frame_, &from, surface, &to);
+    }
+    if (all)
+        SDL_UpdateWindowSurface(window_);
+    else
+        SDL_UpdateWindowSurfaceRects(window_, rects, count);
+}
+
 // Puts out what changed since the last frame: the cells the game changed,
 // the blinking cells at a blink edge, or everything after an expose or a
 // resize. Nothing changed, nothing is drawn.
@@ -294,12 +369,9 @@ void WindowBackend::refresh() {
         return;  // blanked, and already shown black
     }
 
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
-    if (!frame_ || frame_->w != surface->w || frame_->h != surface->h) {
-        refit(surface->w, surface->h);
-        whole = true;
-    }
+    std::optional<bool> refitted = fitFrame();
+    if (!refitted) return;
+    whole = whole || *refitted;
     if (!frame_ || fit_.width == 0) return;
     if (whole) {
         rasterise(wanted_, font_, phase, wantedBlanked_, picture_);
@@ -309,21 +381,30 @@ void WindowBackend::refresh() {
                           picture_);
     }
 
-    if (whole || cells.size() > kManyCells) {
+    if (whole || (cells.size() > kManyCells && !xFrame_)) {
         SDL_FillRect(frame_, nullptr, 0);
         SDL_Rect all;
         drawPixels(0, 0, kPictureWidth, kPictureHeight, all);
-        SDL_BlitSurface(frame_, nullptr, surface, nullptr);
-        SDL_UpdateWindowSurface(window_);
+        SDL_Rect window{0, 0, frame_->w, frame_->h};
+        present(&window, 1);
+    } else if (cells.size() > kManyCells) {
+        // From each row's first changed cell to its last (cells come in order).
+        std::vector<SDL_Rect> rects;
+        for (std::size_t k = 0; k < cells.size();) {
+            int row = cells[k] / kColumns, first = cells[k] % kColumns, last = first;
+            for (; k < cells.size() && cells[k] / kColumns == row; ++k) last = cells[k] % kColumns;
+            SDL_Rect& span = rects.emplace_back();
+            drawPixels(first * kCellPixels, row * kCellPixels, (last + 1) * kCellPixels,
+                       (row + 1) * kCellPixels, span);
+        }
+        present(rects.data(), static_cast<int>(rects.size()));
     } else {
         std::vector<SDL_Rect> rects(cells.size());
         for (std::size_t k = 0; k < cells.size(); ++k) {
             int x = (cells[k] % kColumns) * kCellPixels, y = (cells[k] / kColumns) * kCellPixels;
             drawPixels(x, y, x + kCellPixels, y + kCellPixels, rects[k]);
-            SDL_Rect to = rects[k];
-            SDL_BlitSurface(frame_, &rects[k], surface, &to);
         }
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        present(rects.data(), static_cast<int>(rects.size()));
     }
     onWindow_ = wanted_;
     phaseOnWindow_ = phase;

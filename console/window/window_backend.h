@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "console/window/key_mapping.h"
 #include "console/window/picture_fit.h"
 #include "console/window/signal_watch.h"
+#include "console/window/x_frame.h"
 
 namespace crawlie {
 
@@ -45,15 +47,21 @@ class WindowBackend final : public ConsoleBackend {
     void startTone(int hertz, Micros start, Micros length) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
+    void awaitInputUntil(Micros when) override;
+    // In the window's title, after the game's name.
+    void caption(const std::string& words) override;
 
   private:
     void handle(const SDL_Event& event);
     void takeEvents();
+    void sleepOnConnection(int timeout);
     void wait(std::optional<Micros> deadline, bool untilKey);
     bool blinkPhaseAt(Micros when) const;
     void refresh();
     void refit(int width, int height);
     void drawPixels(int fromX, int fromY, int toX, int toY, SDL_Rect& changed);
+    std::optional<bool> fitFrame();
+    void present(const SDL_Rect* rects, int count);
     void toggleFullScreen();
     void takeKeys(KeyAction action);
     // Holding the game while the player looks away (window_hold.cpp).
@@ -68,6 +76,7 @@ class WindowBackend final : public ConsoleBackend {
     const SignalWatch* signals_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* frame_ = nullptr;  // the window's pixels, drawn before they go out
+    std::unique_ptr<XFrame> xFrame_;  // on X11, what puts them out; else SDL's update
     Micros blinkEpoch_ = 0;
     KeyMapping keyMapping_;
     GamePads pads_;

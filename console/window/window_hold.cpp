@@ -60,16 +60,13 @@ void WindowBackend::endHold() {
 // screen changed or the window was exposed; nothing blinks while held.
 void WindowBackend::drawHeld() {
     if (!shownSinceFrame_ && !wholeWindow_) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
-    if (!frame_ || frame_->w != surface->w || frame_->h != surface->h) refit(surface->w, surface->h);
-    if (!frame_ || fit_.width == 0) return;
+    if (!fitFrame() || !frame_ || fit_.width == 0) return;
     drawHeldPicture(wanted_, font_, wantedBlanked_, picture_);
     SDL_FillRect(frame_, nullptr, 0);
     SDL_Rect all;
     drawPixels(0, 0, kPictureWidth, kPictureHeight, all);
-    SDL_BlitSurface(frame_, nullptr, surface, nullptr);
-    SDL_UpdateWindowSurface(window_);
+    SDL_Rect window{0, 0, frame_->w, frame_->h};
+    present(&window, 1);
     blinkingOnWindow_ = false;
     shownSinceFrame_ = false;
     wholeWindow_ = false;  // endHold asks for the game's picture again

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/screen.h"
 
 namespace crawlie {

@@ -6,10 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/memory_backend.h"
 #include "console/terminal/cell_style.h"
 #include "tests/terminal/known_cells.h"
@@ -174,6 +175,19 @@ TEST(TerminalQuestions, LocaleThatSaysNothingAsksTheTerminal) {
         {"answers as not UTF-8", false, {}, false},
         {"answers late as not UTF-8", false, {.delayMilliseconds = 400}, false},
         {"never answers", true, {.given = false}, true},
+        // Late, and in two reads: the first part is no key, nor the whole.
+        {"answers late and cut as not UTF-8",
+         false,
+         {.delayMilliseconds = 150, .cutAfter = 4, .cutMilliseconds = 50},
+         false},
+        {"answers late and cut as UTF-8",
+         true,
+         {.delayMilliseconds = 150, .cutAfter = 4, .cutMilliseconds = 50},
+         true},
+        {"answers within the wait and cut at its end",
+         false,
+         {.delayMilliseconds = 80, .cutAfter = 4, .cutMilliseconds = 50},
+         false},
     };
     const std::vector<std::pair<std::string, std::string>> silentLocale = {
         {"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}};
@@ -192,9 +206,41 @@ TEST(TerminalQuestions, LocaleThatSaysNothingAsksTheTerminal) {
         if (!c.utf8) {
             EXPECT_EQ(pty.rowText(4).rfind("^v><", 0), 0u) << pty.rowText(4);
         }
-        pty.pump(600);  // any late answer has come and gone
+        // Any late answer has come and gone (a pump ends as an answer is due).
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+             std::chrono::steady_clock::now() < end;)
+            pty.pump(50);
         pty.type("j");
         ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("key 2: 106"); })) << pty.allText();
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
+// On a terminal that never answers, F3 with Shift, Ctrl or Alt in xterm's
+// form looks like a cursor position report: only the report the question
+// could have brought is taken as its answer, the rest are keys.
+TEST(TerminalQuestions, FunctionKeysAreNoAnswer) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"Ctrl+F3", "\x1b[1;5R", "0 96"},
+        {"Ctrl+Alt+F3", "\x1b[1;7R", "0 106"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyTerminal pty(25, 40);
+        pty.answer({.given = false});
+        pty.start({kDemo}, "xterm-256color", false,
+                  {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}});
+        ASSERT_TRUE(pty.waitUntil([&] { return glyphOf(pty.cell(0, 0)) == "╔"; })) << pty.allText();
+        ASSERT_TRUE(pty.typeAndWaitTaken(c.bytes));
+        ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: " + c.key); })) << pty.allText();
+        pty.pump(100);
+        EXPECT_EQ(glyphOf(pty.cell(0, 0)), "╔") << "the key was taken as the answer";
         pty.type("q");
         EXPECT_EQ(pty.waitForExit(), 0);
     }

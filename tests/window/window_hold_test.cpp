@@ -99,6 +99,8 @@ TEST_F(WindowHoldTest, HeldWhileAwayAndTheFirstKeyGoesOn) {
         // Now and then the food lies in the worm's way and is eaten; such
         // a game is played again.
         for (int tries = 0; tries < 5; ++tries) {
+            // The last game's window goes first: the new game must not find it.
+            game.reset();
             game = start();
             ASSERT_TRUE(game->press({"space"}));
             foodThere = {0, 0};
