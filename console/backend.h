@@ -43,6 +43,18 @@ class ConsoleBackend {
     // Tones may start from `when` on: the speaker should be ready by then.
     virtual void tonesFrom(Micros when) = 0;
     virtual Interruption interruption() = 0;
+
+    // Waits until `when`, or less when a key may be waiting or an
+    // interruption arrives: a back end that wraps another wakes for its
+    // viewer's keys with it.
+    virtual void awaitInputUntil(Micros when) { sleepUntil(when); }
+    // The seed the title chose from how long it waited. A back end that
+    // plays a recorded run gives the recorded seed instead.
+    virtual double chooseSeed(double titleSeed) { return titleSeed; }
+    // Words about the run that are not the game's screen (a replay names
+    // the keys that steer it): shown where the front end has room for
+    // them, or not at all. Empty takes them away.
+    virtual void caption(const std::string& words) { (void)words; }
 };
 
 }  // namespace crawlie

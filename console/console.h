@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "console/backend.h"
-#include "console/random.h"
+#include "console/pc/random.h"
 #include "console/screen.h"
-#include "console/text.h"
+#include "console/pc/text.h"
 
 namespace crawlie {
 
@@ -65,7 +65,7 @@ class Console {
 
     // --- Random numbers ---
     double randomUnit() { return random_.unit(); }
-    void seedRandom(double n) { random_.seed(n); }
+    void seedRandom(double n) { random_.seed(backend_.chooseSeed(n)); }
     const RandomGenerator& random() const { return random_; }
 
     // Stops the program (throws ProgramInterrupted) on Ctrl+Break or a signal.

@@ -45,6 +45,12 @@ void MemoryBackend::awaitInput() {
     advanceTo(next);
 }
 
+void MemoryBackend::awaitInputUntil(Micros when) {
+    if (!keys_.empty() && keys_.front().at <= clock_) return;
+    if (!keys_.empty()) when = std::min(when, keys_.front().at);
+    sleepUntil(when);
+}
+
 std::optional<std::string> MemoryBackend::nextKey() {
     if (keys_.empty() || keys_.front().at > clock_) return std::nullopt;
     std::string key = std::move(keys_.front().key);

@@ -41,6 +41,7 @@ class MemoryBackend : public ConsoleBackend {
     void startTone(int hertz, Micros start, Micros length) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
+    void awaitInputUntil(Micros when) override;
 
     // Also hands every tone on to a real speaker, as the terminal does.
     void soundThrough(ToneOutput* speaker) { speaker_ = speaker; }

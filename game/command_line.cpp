@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "console/pc/pad_keys.h"
+
 namespace crawlie {
 namespace {
 
@@ -26,15 +28,11 @@ constexpr std::string_view kKeys =
 
 constexpr std::string_view kWindowKeys = "  F11 or Alt+Enter  full screen, and back\n";
 
-constexpr std::string_view kPadButtons =
+// The pad's buttons come between these, from the pad table.
+constexpr std::string_view kPadHeading =
     "\n"
-    "A gamepad (plugged in before or during the game):\n"
-    "  D-pad, left stick  steer, as the arrows\n"
-    "  LB, RB             turn left, right (Ins, Del)\n"
-    "  A                  SPACE\n"
-    "  Start              ENTER\n"
-    "  B or Back          ESC\n"
-    "  Y                  ?\n"
+    "A gamepad (plugged in before or during the game):\n";
+constexpr std::string_view kHold =
     "\n"
     "While the window is minimised, hidden or without the focus, play is held;\n"
     "a key, a click or a button goes on.\n";
@@ -42,14 +40,31 @@ constexpr std::string_view kPadButtons =
 constexpr std::string_view kOptions =
     "\n"
     "Options:\n"
-    "  --help     this text\n"
-    "  --version  the name and version\n";
+    "  --help           this text\n"
+    "  --version        the name and version\n"
+    "  --record FILE    keep the whole run in FILE, written as it goes\n"
+    "  --replay FILE    play the run kept in FILE again, at its own pace\n";
+
+constexpr std::string_view kCheckOption =
+    "  --replay FILE --check\n"
+    "                   play it at once without a screen and print one line:\n"
+    "                   score, high score, worlds reached, digest of the last\n"
+    "                   screen; status 0 when it played to its end\n";
+
+constexpr std::string_view kReplayKeys =
+    "\n"
+    "Keys while a replay plays:\n"
+    "  SPACE             hold, and go on\n"
+    "  + and -           double and halve the speed (1/4 to 16 times)\n"
+    "  ESC or Ctrl+C     end it\n";
 
 constexpr std::string_view kTerminalStatuses =
     "\n"
     "Exit status:\n"
-    "  0    the game ended\n"
-    "  1    the terminal cannot show the game, or left at the size notice\n"
+    "  0    the game ended; a replay ended or played to its end\n"
+    "  1    the terminal cannot show the game, or left at the size notice;\n"
+    "       a replay that cannot be read or did not play to its end; a\n"
+    "       recording that cannot be written\n"
     "  2    a wrong argument\n"
     "  129  the terminal hung up\n"
     "  130  stopped with Ctrl+C\n"
@@ -59,8 +74,10 @@ constexpr std::string_view kTerminalStatuses =
 constexpr std::string_view kWindowStatuses =
     "\n"
     "Exit status:\n"
-    "  0    the game ended, or its window was closed\n"
-    "  1    no window can be opened, or the display went away\n"
+    "  0    the game ended, or its window was closed; a replay ended\n"
+    "  1    no window can be opened, or the display went away; a replay\n"
+    "       that cannot be read or did not play to its end; a recording that\n"
+    "       cannot be written\n"
     "  2    a wrong argument\n"
     "  130  stopped with Ctrl+C in the terminal that started it\n"
     "  143  terminated\n";
@@ -70,7 +87,33 @@ std::string_view programName(FrontEnd frontEnd) {
 }
 
 std::string usageLine(FrontEnd frontEnd) {
-    return "Usage: " + std::string(programName(frontEnd)) + " [--help | --version]\n";
+    return "Usage: " + std::string(programName(frontEnd)) +
+           (frontEnd == FrontEnd::window
+                ? " [--help | --version | --record FILE | --replay FILE]\n"
+                : " [--help | --version | --record FILE | --replay FILE [--check]]\n");
+}
+
+// The options that play: each at most once, a file after --record and
+// --replay, --check only with --replay and only without a screen of its own
+// to give up, no recording of a replay.
+bool readPlayOptions(int argc, const char* const argv[], FrontEnd frontEnd, PlayOptions& options) {
+    PlayOptions read;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument == "--check" && frontEnd == FrontEnd::terminal && !read.check) {
+            read.check = true;
+            continue;
+        }
+        std::string* file = argument == "--record"   ? &read.recordTo
+                            : argument == "--replay" ? &read.replayFrom
+                                                     : nullptr;
+        if (!file || !file->empty() || i + 1 == argc || argv[i + 1][0] == '\0') return false;
+        *file = argv[++i];
+    }
+    if (read.check && read.replayFrom.empty()) return false;
+    if (!read.recordTo.empty() && !read.replayFrom.empty()) return false;
+    options = read;
+    return true;
 }
 
 std::string helpText(FrontEnd frontEnd) {
@@ -84,8 +127,14 @@ std::string helpText(FrontEnd frontEnd) {
         "top wall opens into the next, harder world.\n\n";
     text += kKeys;
     if (window) text += kWindowKeys;
-    if (window) text += kPadButtons;
+    if (window) {
+        text += kPadHeading;
+        text += padHelpLines();
+        text += kHold;
+    }
     text += kOptions;
+    if (!window) text += kCheckOption;
+    text += kReplayKeys;
     text += window ? kWindowStatuses : kTerminalStatuses;
     return text;
 }
@@ -95,9 +144,13 @@ std::string helpText(FrontEnd frontEnd) {
 std::string_view gameVersion() { return CRAWLIE_VERSION; }
 
 std::optional<int> answerCommandLine(int argc, const char* const argv[], FrontEnd frontEnd,
-                                     std::ostream& out, std::ostream& err) {
+                                     PlayOptions& options, std::ostream& out, std::ostream& err) {
+    options = PlayOptions{};
     if (argc <= 1) return std::nullopt;
     std::string_view argument = argv[1];
+    if (argument != "--help" && argument != "--version" &&
+        readPlayOptions(argc, argv, frontEnd, options))
+        return std::nullopt;
     if (argc > 2 || (argument != "--help" && argument != "--version")) {
         err << usageLine(frontEnd) << std::flush;
         return 2;
@@ -116,8 +169,15 @@ std::optional<int> answerCommandLine(int argc, const char* const argv[], FrontEn
     return 0;
 }
 
-std::optional<int> answerCommandLine(int argc, char* argv[], FrontEnd frontEnd) {
-    return answerCommandLine(argc, argv, frontEnd, std::cout, std::cerr);
+std::optional<int> answerCommandLine(int argc, const char* const argv[], FrontEnd frontEnd,
+                                     std::ostream& out, std::ostream& err) {
+    PlayOptions options;
+    return answerCommandLine(argc, argv, frontEnd, options, out, err);
+}
+
+std::optional<int> answerCommandLine(int argc, char* argv[], FrontEnd frontEnd,
+                                     PlayOptions& options) {
+    return answerCommandLine(argc, argv, frontEnd, options, std::cout, std::cerr);
 }
 
 }  // namespace crawlie

@@ -1,10 +1,12 @@
-// What Crawlie's programs answer on their command line. The game takes no
-// options: --help and --version answer and end the program, anything else
-// is a mistake, and with no argument the game plays.
+// What Crawlie's programs answer on their command line: --help and
+// --version answer and end the program; --record FILE and --replay FILE
+// (and, in the terminal's program, --check with a replay) say how the game
+// plays; anything else is a mistake, and with no argument the game plays.
 #pragma once
 
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace crawlie {
@@ -16,13 +18,25 @@ enum class FrontEnd { terminal, window };
 // The version the build gives the game.
 std::string_view gameVersion();
 
-// Nothing when the game should play. Otherwise the exit status: 0 after the
-// help (on `out`) or the version (on `out`), 2 after one line of usage on
-// `err` for any other argument, 1 when the answer could not be written.
+// How the game is to play: kept in a replay file, played from one, or a
+// replay checked without a screen.
+struct PlayOptions {
+    std::string recordTo;    // --record FILE
+    std::string replayFrom;  // --replay FILE
+    bool check = false;      // --check, with --replay
+};
+
+// Nothing when the game should play, as `options` say. Otherwise the exit
+// status: 0 after the help (on `out`) or the version (on `out`), 2 after
+// one line of usage on `err` for any other argument, 1 when the answer
+// could not be written.
+std::optional<int> answerCommandLine(int argc, const char* const argv[], FrontEnd frontEnd,
+                                     PlayOptions& options, std::ostream& out, std::ostream& err);
 std::optional<int> answerCommandLine(int argc, const char* const argv[], FrontEnd frontEnd,
                                      std::ostream& out, std::ostream& err);
 
 // The same on the program's standard output and standard error.
-std::optional<int> answerCommandLine(int argc, char* argv[], FrontEnd frontEnd);
+std::optional<int> answerCommandLine(int argc, char* argv[], FrontEnd frontEnd,
+                                     PlayOptions& options);
 
 }  // namespace crawlie

@@ -1,23 +1,26 @@
 // What both programs' entries do around the game: the speaker opened in the
 // background while the title shows, the game played on the front end's back
-// end, and the program ended the way the game was ended.
+// end (recorded or replayed when asked), and the program ended the way the
+// game was ended.
 #pragma once
 
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/sound/late_speaker.h"
-#include "game/flow.h"
+#include "game/kept_run.h"
 
 namespace crawlie {
 
 // `runOn(speaker, play)` is a front end's session (runInTerminal,
 // runInWindow): it gives `play` its back end and returns the exit status.
 template <class Session>
-int playOnFrontEnd(Session runOn) {
+int playOnFrontEnd(Session runOn, const PlayOptions& options, std::string_view program) {
+    KeptRun run(options, program);
+    if (!run.open()) return 1;
     int status = 0;
     {
         LateSpeaker speaker;
-        status = runOn(&speaker, [&speaker](ConsoleBackend& backend) {
+        status = runOn(&speaker, [&speaker, &run](ConsoleBackend& backend) {
             // The device opens while the title shows, with the front end
             // already keeping library messages off the screen; however the
             // game ends, the speaker is closed before the screen is given back.
@@ -26,12 +29,10 @@ int playOnFrontEnd(Session runOn) {
                 ~Opening() { speaker.close(); }
             } opening{speaker};
             speaker.startOpening();
-
-            Console console(backend);
-            Game game(console);
-            runGame(game);
+            run.play(backend);
         });
     }
+    status = run.finish(status);
     // The speaker is closed; Ctrl+C and the signals end the program by themselves.
     return endProgram(status);
 }

@@ -1,15 +1,21 @@
 // Crawlie's entry: the game on the terminal, with the speaker's tones when
-// there is an audio device and silently, at the same pace, when there is none.
+// there is an audio device and silently, at the same pace, when there is none;
+// or a replay checked without the terminal.
 #include "console/terminal/terminal_session.h"
 #include "game/command_line.h"
 #include "game/entry.h"
 
 int main(int argc, char* argv[]) {
-    if (auto status = crawlie::answerCommandLine(argc, argv, crawlie::FrontEnd::terminal)) {
+    crawlie::PlayOptions options;
+    if (auto status =
+            crawlie::answerCommandLine(argc, argv, crawlie::FrontEnd::terminal, options)) {
         return *status;
     }
-    return crawlie::playOnFrontEnd([](crawlie::ToneOutput* speaker,
-                                      const std::function<void(crawlie::ConsoleBackend&)>& play) {
-        return crawlie::runInTerminal(speaker, play);
-    });
+    if (options.check) return crawlie::checkReplayFile(options.replayFrom, "crawlie");
+    return crawlie::playOnFrontEnd(
+        [](crawlie::ToneOutput* speaker,
+           const std::function<void(crawlie::ConsoleBackend&)>& play) {
+            return crawlie::runInTerminal(speaker, play);
+        },
+        options, "crawlie");
 }

@@ -1,12 +1,74 @@
 // Crawlie's entry in a web page: the game on the page's canvas, drawn with
 // the console font built into the program, with the speaker's tones once
 // the player's first key has let the page make sound. Ctrl+Break ends it
-// from wherever it is, as the end of the game does.
+// from wherever it is, as the end of the game does. The run is recorded in
+// memory, for the page to offer as a replay at its end; a page opened from
+// a replay's link plays that replay instead.
+#include <string>
+
 #include "console/console.h"
 #include "console/raster/font.h"
+#include "console/replay/recording_backend.h"
+#include "console/replay/replay_backend.h"
 #include "console/web/embedded_font.h"
 #include "console/web/web_backend.h"
+#include "game/command_line.h"
 #include "game/flow.h"
+
+namespace {
+
+// As long a replay as the page's link takes back (replay_link.js): hours
+// of play, and far from what the page's memory holds. Past it the recording
+// stops (the writer notes the failure), whole lines kept, as a run cut short.
+constexpr std::size_t kLongestKept = 1 << 20;
+
+// A game from the title, recorded in memory; gives the replay to offer.
+std::string playRecorded(crawlie::WebBackend& backend) {
+    std::string text;
+    {
+        crawlie::ReplayWriter writer(
+            [&text](const std::string& lines) {
+                if (text.size() + lines.size() > kLongestKept) return false;
+                text += lines;
+                return true;
+            },
+            crawlie::gameVersion());
+        crawlie::RecordingBackend recorder(backend, writer);
+        crawlie::Console console(recorder);
+        crawlie::Game game(console);
+        try {
+            crawlie::runGame(game);
+            recorder.finish();
+        } catch (const crawlie::ProgramInterrupted&) {
+            // Ctrl+Break: the page ends the game as ESC, ESC does, and the
+            // replay is of a run cut short.
+        }
+    }  // the writer gives a run that never left the title its header
+    return text;
+}
+
+// The link's replay, played until it ends; gives the word on how it ended
+// when it did not simply play to its end.
+std::string playReplay(crawlie::WebBackend& backend, crawlie::Replay replay) {
+    crawlie::ReplayBackend player(backend, std::move(replay), true);
+    crawlie::Console console(player);
+    crawlie::Game game(console);
+    try {
+        crawlie::runGame(game);
+        if (player.keysLeft() > 0)
+            return "The game ended with " + std::to_string(player.keysLeft()) +
+                   " of the replay's keys never taken.";
+    } catch (const crawlie::ReplayOver& over) {
+        if (over.why == crawlie::ReplayOver::keysRanOut)
+            return "The replay's keys ran out; the game played on without them until it waited "
+                   "for one.";
+    } catch (const crawlie::ProgramInterrupted&) {
+        // Ctrl+Break ends a replay as ESC does.
+    }
+    return "";
+}
+
+}  // namespace
 
 int main() {
     crawlie::FontLoad load = crawlie::loadFontFromBytes(crawlie::embeddedFont());
@@ -14,14 +76,21 @@ int main() {
         crawlie::announceCannotShow(load.error);
         return 1;
     }
-    crawlie::WebBackend backend(*load.font);
-    crawlie::Console console(backend);
-    crawlie::Game game(console);
-    try {
-        crawlie::runGame(game);
-    } catch (const crawlie::ProgramInterrupted&) {
-        // Ctrl+Break: the page ends the game as ESC, ESC does.
+    crawlie::LinkedReplay linked = crawlie::linkedReplay();
+    if (linked.failed) return 1;
+    if (linked.text) {
+        crawlie::ReplayRead read = crawlie::readReplay(*linked.text);
+        if (!read.replay) {
+            crawlie::announceCannotPlay(crawlie::describe(read.error, "the link's replay"));
+            return 1;
+        }
+        crawlie::WebBackend backend(*load.font);
+        std::string note = playReplay(backend, std::move(*read.replay));
+        backend.announceReplayEnd(note);
+        return 0;
     }
-    backend.announceEnd();
+    crawlie::WebBackend backend(*load.font);
+    std::string replay = playRecorded(backend);
+    backend.announceEnd(replay);
     return 0;
 }

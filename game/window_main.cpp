@@ -5,11 +5,14 @@
 #include "game/entry.h"
 
 int main(int argc, char* argv[]) {
-    if (auto status = crawlie::answerCommandLine(argc, argv, crawlie::FrontEnd::window)) {
+    crawlie::PlayOptions options;
+    if (auto status = crawlie::answerCommandLine(argc, argv, crawlie::FrontEnd::window, options)) {
         return *status;
     }
-    return crawlie::playOnFrontEnd([](crawlie::ToneOutput* speaker,
-                                      const std::function<void(crawlie::ConsoleBackend&)>& play) {
-        return crawlie::runInWindow(speaker, play);
-    });
+    return crawlie::playOnFrontEnd(
+        [](crawlie::ToneOutput* speaker,
+           const std::function<void(crawlie::ConsoleBackend&)>& play) {
+            return crawlie::runInWindow(speaker, play);
+        },
+        options, "crawlie-window");
 }

@@ -30,6 +30,12 @@ Answer answer(std::vector<const char*> arguments, FrontEnd frontEnd = FrontEnd::
     return a;
 }
 
+std::string usageOf(FrontEnd frontEnd) {
+    return frontEnd == FrontEnd::window
+               ? "Usage: crawlie-window [--help | --version | --record FILE | --replay FILE]\n"
+               : "Usage: crawlie [--help | --version | --record FILE | --replay FILE [--check]]\n";
+}
+
 int lineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -65,7 +71,56 @@ TEST(CommandLine, AnyOtherArgumentIsOneUsageLineOnStandardErrorWithStatusTwo) {
             SCOPED_TRACE(arguments[0] + std::string(" ...") + std::to_string(arguments.size()));
             EXPECT_EQ(a.status, 2);
             EXPECT_EQ(a.out, "");
-            EXPECT_EQ(a.err, "Usage: " + name + " [--help | --version]\n");
+            EXPECT_EQ(a.err, usageOf(frontEnd));
+        }
+    }
+}
+
+struct PlayCase {
+    std::vector<const char*> arguments;
+    bool plays;  // else a usage line and status 2
+    PlayOptions options;
+    bool inTheWindowToo = true;
+};
+
+TEST(CommandLine, RecordReplayAndCheckSayHowTheGamePlays) {
+    const PlayCase cases[] = {
+        {{"--record", "run.replay"}, true, {"run.replay", "", false}},
+        {{"--replay", "run.replay"}, true, {"", "run.replay", false}},
+        {{"--replay", "r", "--check"}, true, {"", "r", true}, false},
+        {{"--check", "--replay", "r"}, true, {"", "r", true}, false},
+        {{"--record"}, false, {}},
+        {{"--replay"}, false, {}},
+        {{"--replay", ""}, false, {}},
+        {{"--check"}, false, {}},
+        {{"--record", "a", "--check"}, false, {}},
+        {{"--record", "a", "--replay", "b"}, false, {}},
+        {{"--record", "a", "--record", "b"}, false, {}},
+        {{"--replay", "a", "--check", "--check"}, false, {}},
+        {{"--replay", "a", "x"}, false, {}},
+        {{"--record", "a", "--help"}, false, {}},
+    };
+    for (const PlayCase& c : cases) {
+        for (FrontEnd frontEnd : {FrontEnd::terminal, FrontEnd::window}) {
+            SCOPED_TRACE(std::string(c.arguments[0]) + " ... " + std::to_string(c.arguments.size()));
+            std::vector<const char*> arguments = c.arguments;
+            arguments.insert(arguments.begin(), "crawlie");
+            std::ostringstream out, err;
+            PlayOptions options{"stale", "stale", true};
+            auto status = answerCommandLine(static_cast<int>(arguments.size()), arguments.data(),
+                                            frontEnd, options, out, err);
+            bool plays = c.plays && (c.inTheWindowToo || frontEnd == FrontEnd::terminal);
+            EXPECT_EQ(out.str(), "");
+            if (plays) {
+                EXPECT_FALSE(status.has_value());
+                EXPECT_EQ(err.str(), "");
+                EXPECT_EQ(options.recordTo, c.options.recordTo);
+                EXPECT_EQ(options.replayFrom, c.options.replayFrom);
+                EXPECT_EQ(options.check, c.options.check);
+            } else {
+                EXPECT_EQ(status, 2);
+                EXPECT_EQ(err.str(), usageOf(frontEnd));
+            }
         }
     }
 }
@@ -104,7 +159,8 @@ TEST(CommandLine, HelpNamesEveryKeyOnALineOfItsOwnAndTheExitStatuses) {
         for (const char* key :
              {"  Up, 8 or H", "  Right, 6 or M", "  Down, 2 or P", "  Left, 4 or K",
               "  Ins, 0 or R", "  Del, . or S", "  SPACE", "  ENTER", "  ESC", "  ?", "  Ctrl+C",
-              "  Ctrl+Z", "  0 ", "  1 ", "  2 ", "  130 ", "  143 "}) {
+              "  Ctrl+Z", "  0 ", "  1 ", "  2 ", "  130 ", "  143 ", "  --record FILE",
+              "  --replay FILE", "  + and -", "  ESC or Ctrl+C"}) {
             EXPECT_TRUE(hasLineStarting(key)) << key << "\n" << a.out;
         }
         EXPECT_EQ(hasLineStarting("  F11 or Alt+Enter"), frontEnd == FrontEnd::window) << a.out;
@@ -112,6 +168,7 @@ TEST(CommandLine, HelpNamesEveryKeyOnALineOfItsOwnAndTheExitStatuses) {
                                    "  B or Back ", "  Y "})
             EXPECT_EQ(hasLineStarting(button), frontEnd == FrontEnd::window) << button;
         EXPECT_EQ(hasLineStarting("  129 "), frontEnd == FrontEnd::terminal) << a.out;
+        EXPECT_EQ(hasLineStarting("  --replay FILE --check"), frontEnd == FrontEnd::terminal);
         EXPECT_EQ(hasLineStarting("  131 "), frontEnd == FrontEnd::terminal) << a.out;
         EXPECT_NE(a.out.find("Num Lock on or off"), std::string::npos);
         EXPECT_GT(lineCount(a.out), 20);

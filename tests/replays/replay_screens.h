@@ -1,0 +1,37 @@
+// The screens a replay must show in every front end: at the start of each
+// world (through the start pause, before the worm moves) and at game over
+// (until ENTER or ESC), each as 25 rows of 40 glyphs in UTF-8, kept beside
+// the replay in NAME.screens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/replay/replay.h"
+#include "console/screen.h"
+
+namespace crawlie::replays {
+
+struct Checkpoint {
+    std::string name;               // "world 2", "game over"
+    std::vector<std::string> rows;  // 25 rows, 40 glyphs each
+    ScreenGrid screen;              // glyphs and colours, where the replay was played here
+};
+
+std::vector<std::string> rowsOf(const ScreenGrid& screen);
+
+// The replay played on the in-memory back end, and its checkpoints in order.
+std::vector<Checkpoint> checkpointsOf(const Replay& replay);
+
+// NAME.screens: "= name" on a line of its own, then the 25 rows, each
+// between bars so that trailing blanks stay.
+std::string screensText(const std::vector<Checkpoint>& checkpoints);
+std::vector<Checkpoint> readScreens(const std::string& text);
+
+// Whether a front end's rows show a checkpoint: food blinks, so a food cell
+// may show blank.
+bool showsCheckpoint(const std::vector<std::string>& shown, const Checkpoint& checkpoint);
+
+std::string readFile(const std::string& path);
+
+}  // namespace crawlie::replays

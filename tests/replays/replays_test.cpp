@@ -1,0 +1,58 @@
+// The recorded games on the in-memory console: each gives the line stored
+// beside it and shows the stored screens, and the set covers what it must.
+#include <gtest/gtest.h>
+
+#include "game/replay_check.h"
+#include "tests/replays/replay_screens.h"
+
+namespace crawlie::replays {
+namespace {
+
+const std::string kFolder = REPLAYS_DIR;
+
+struct Suite : ::testing::TestWithParam<const char*> {
+    std::string base() const { return kFolder + "/" + GetParam(); }
+    Replay replay() const {
+        ReplayRead read = readReplayFile(base() + ".replay");
+        EXPECT_TRUE(read.replay) << describe(read.error, base() + ".replay");
+        return read.replay.value_or(Replay{});
+    }
+};
+
+TEST_P(Suite, GivesTheStoredLineAndPlaysToItsEnd) {
+    ReplayCheck check = checkReplay(replay());
+    EXPECT_EQ(check.line + "\n", readFile(base() + ".check"));
+    EXPECT_TRUE(check.playedToItsEnd);
+}
+
+TEST_P(Suite, ShowsTheStoredScreens) {
+    std::vector<Checkpoint> stored = readScreens(readFile(base() + ".screens"));
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(screensText(checkpointsOf(replay())), screensText(stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, Suite, ::testing::Values("worlds", "every_worm", "prompts"));
+
+int count(const std::vector<Checkpoint>& checkpoints, const std::string& name) {
+    int n = 0;
+    for (const Checkpoint& c : checkpoints) n += c.name == name;
+    return n;
+}
+
+TEST(ReplaySet, CoversSeveralWorldsEveryWormAndThePrompts) {
+    auto screens = [](const char* name) {
+        return readScreens(readFile(kFolder + "/" + std::string(name) + ".screens"));
+    };
+    std::vector<Checkpoint> worlds = screens("worlds");
+    EXPECT_GE(count(worlds, "world 3"), 1);  // two worlds left behind, at least
+    std::vector<Checkpoint> everyWorm = screens("every_worm");
+    EXPECT_EQ(count(everyWorm, "game over"), 1);
+    EXPECT_GE(count(everyWorm, "world 1"), 3);  // each worm started the world again
+
+    std::string prompts = readFile(kFolder + "/prompts.replay");
+    for (const char* key : {"\"?\"", "\"\\0R\"", "\"\\0S\"", "\"\\e\"", "\"\\r\"", "\"x\""})
+        EXPECT_NE(prompts.find(key), std::string::npos) << key;
+}
+
+}  // namespace
+}  // namespace crawlie::replays

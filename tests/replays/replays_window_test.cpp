@@ -1,0 +1,103 @@
+// Replays in the real crawlie-window under a virtual X server: each
+// recorded game shows, pixel for pixel, the screens the in-memory game
+// shows at the start of every world and at game over, with its keys in the
+// window's title; a recording cut by closing the window keeps its keys.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "game/replay_check.h"
+#include "tests/replays/replay_screens.h"
+#include "tests/window/window_game_suite.h"
+
+namespace crawlie::testing_window {
+namespace {
+
+const std::string kFolder = REPLAYS_DIR;
+
+struct WindowReplay : WindowGameSuite, ::testing::WithParamInterface<const char*> {};
+
+bool everyCell(int, int) { return true; }
+
+TEST_P(WindowReplay, ShowsTheScreensOfTheInMemoryGame) {
+    std::string file = kFolder + "/" + GetParam() + ".replay";
+    ReplayRead read = readReplayFile(file);
+    ASSERT_TRUE(read.replay) << describe(read.error, file);
+    std::vector<replays::Checkpoint> checkpoints = replays::checkpointsOf(*read.replay);
+    // The same screens as stored for every front end.
+    ASSERT_EQ(replays::screensText(checkpoints),
+              replays::readFile(kFolder + "/" + GetParam() + ".screens"));
+
+    auto game = std::make_unique<WindowGame>(
+        CRAWLIE_WINDOW_PATH, display_->name(),
+        std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
+                                 "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
+                                 ":print_suppressions=0"},
+        std::vector<std::string>{"--replay", file});
+    ASSERT_TRUE(game->findWindow());
+    // Four times the pace: the start pause still shows for over half a second.
+    ASSERT_TRUE(game->press({"plus", "plus"}));
+    // The window's title names the keys and the speed.
+    std::string title;
+    for (int i = 0; i < 50 && title.find("Replay 4x") == std::string::npos; ++i) {
+        title =
+            runTool(display_->name(), {"xdotool", "getwindowname", std::to_string(game->window())})
+                .value_or("");
+        usleep(100000);
+    }
+    EXPECT_EQ(title, "Crawlie - Replay 4x: SPACE holds, + and - speed, ESC ends\n");
+    for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+        std::vector<std::pair<int, int>> differ;
+        bool seen = game->waitFor(
+            [&](const Screenshot& shot) {
+                differ =
+                    cellsThatDiffer(pictureInShot(shot), checkpoints[i].screen, *font_, everyCell);
+                return differ.empty();
+            },
+            90);
+        ASSERT_TRUE(seen) << "checkpoint " << i << " (" << checkpoints[i].name << ") never showed; "
+                          << differ.size() << " cells differ";
+    }
+    auto ended = game->waitForExit(60);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, 0) << ended->errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, WindowReplay,
+                         ::testing::Values("worlds", "every_worm", "prompts"));
+
+// A recorded run cut short by closing the window keeps its keys, and
+// plays on from them.
+TEST_F(WindowGameSuite, ARecordingCutByClosingTheWindowKeepsItsKeys) {
+    std::string file = ::testing::TempDir() + "crawlie-window-cut.replay";
+    std::filesystem::remove(file);
+    auto game = std::make_unique<WindowGame>(
+        CRAWLIE_WINDOW_PATH, display_->name(),
+        std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
+                                 "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
+                                 ":print_suppressions=0"},
+        std::vector<std::string>{"--record", file});
+    ASSERT_TRUE(game->findWindow());
+    ASSERT_TRUE(game->press({"space"}));
+    usleep(3000000);  // into the world, past the start pause
+    ASSERT_TRUE(game->press({"Left"}));
+    usleep(300000);
+    ASSERT_TRUE(game->askToClose());
+    auto ended = game->waitForExit(30);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, 0) << ended->errors;
+
+    ReplayRead read = readReplayFile(file);
+    ASSERT_TRUE(read.replay) << describe(read.error, file);
+    EXPECT_TRUE(read.replay->seed);
+    EXPECT_FALSE(read.replay->endedAt);
+    ASSERT_EQ(read.replay->keys.size(), 2u) << replays::readFile(file);
+    EXPECT_EQ(read.replay->keys[0].key, " ");
+    EXPECT_EQ(read.replay->keys[1].key, std::string("\0K", 2));
+    EXPECT_TRUE(checkReplay(*read.replay).playedToItsEnd);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace crawlie::testing_window
