@@ -49,6 +49,14 @@ const crawlieHold = (() => {
             });
         }
 
+        // A wait that also ends at a key ends now; a held one stays held.
+        function wakeEarly() {
+            if (sleeping && !held) {
+                clearTimeout(sleeping.timer);
+                wake();
+            }
+        }
+
         // A key (or a pad's button): true when the hold takes it, and the
         // game must not see it. The first one while the player is back goes on.
         function takesInput() {
@@ -77,6 +85,10 @@ const crawlieHold = (() => {
 
         // Clicks and taps are seen first here, before anything else on the
         // page; the one that goes on, and the rest of its gesture, stay here.
+        // A finger's lift or cancel goes on to the touch controls all the
+        // same, marked as taken, so that a button pressed before the hold
+        // is let go of without giving its key.
+        const taken = new WeakSet();
         const gesture = (event) => {
             if (event.type === "pointerdown" && !held) swallowing = false;
             if (event.type === "pointerdown" && held) {
@@ -85,6 +97,10 @@ const crawlieHold = (() => {
             }
             if (!held && !swallowing) return;
             if (event.type === "click") swallowing = false;
+            if (event.type === "pointerup" || event.type === "pointercancel") {
+                taken.add(event);
+                return;
+            }
             if (event.cancelable) event.preventDefault();
             event.stopImmediatePropagation();
         };
@@ -92,7 +108,9 @@ const crawlieHold = (() => {
             win.addEventListener(type, gesture, { capture: true, passive: false });
         }
 
-        return { sleep, takesInput, held: () => held };
+        // Whether the hold took this lift: it lets go, and gives nothing.
+        const took = (event) => taken.has(event);
+        return { sleep, wakeEarly, takesInput, took, held: () => held };
     }
 
     return { create };

@@ -1,17 +1,22 @@
-# Writes the page's service worker with this build's version and files:
+# Writes the page's service worker with this build's version, files and
+# their SHA-256 digests:
 #   cmake -DPAGE=DIR -DFILES=a,b,... -DTEMPLATE=sw.js -DOUT=DIR/sw.js -P service_worker.cmake
 # The version is a digest of every file the page is made of, so any change
-# to the game or the page is a new version.
+# to the game or the page is a new version. "./" is the page itself.
 string(REPLACE "," ";" file_list "${FILES}")
 set(digests "")
+set(digest_list "")
 foreach(file IN LISTS file_list)
   if(file STREQUAL "./")
-    continue()
+    file(SHA256 "${PAGE}/index.html" digest)
+  else()
+    file(SHA256 "${PAGE}/${file}" digest)
+    string(APPEND digests "${file}:${digest}\n")
   endif()
-  file(SHA256 "${PAGE}/${file}" digest)
-  string(APPEND digests "${file}:${digest}\n")
+  list(APPEND digest_list "${digest}")
 endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING "${version}" 0 16 PAGE_VERSION)
 set(PAGE_FILES "${FILES}")
+string(JOIN "," PAGE_DIGESTS ${digest_list})
 configure_file("${TEMPLATE}" "${OUT}" @ONLY)

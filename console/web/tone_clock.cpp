@@ -5,7 +5,6 @@
 #include "console/web/tone_clock.h"
 
 #include <cmath>
-#include <utility>
 
 namespace crawlie {
 
@@ -68,6 +67,16 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
         return placed;
     }
 
+    // Back to back with a tone that ended a moment ago (the game woke late
+    // on a busy machine): a tune is not torn, its note sounds whole at once,
+    // and the notes after it run on from it.
+    if (haveLast_ && start == lastEnd_ && lastStop_ > audioNow - kMostBehind) {
+        PlacedTone placed{hertz, audioNow + kLeast, audioNow + kLeast + seconds(length), false};
+        lastEnd_ = start + length;
+        lastStop_ = placed.stop;
+        return placed;
+    }
+
     double begin = seconds(start) + offset_;
     if (begin < audioNow + kLeast && !stopped) {
         offset_ = wanted;
@@ -84,34 +93,6 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
     lastStop_ = stop;
     if (stop <= begin) return std::nullopt;
     return PlacedTone{hertz, begin, stop, false};
-}
-
-void ToneClock::hold(int hertz, Micros start, Micros length) {
-    if (hertz <= 0 || length <= 0) return;
-    if (held_.size() >= kMostHeldTones) {
-        held_.erase(held_.begin());
-        ++forgotten_;
-    }
-    held_.push_back(GameTone{hertz, start, length});
-}
-
-// A quick start: each held tone is placed as though it had been handed over
-// on time to a clock standing where it now stands, so they keep their
-// places and sound in rhythm from the clock's first moments; the mapping
-// then makes up the delay as it does after any stopped clock. A slow start:
-// each is handed over now, late, and only what is left of it sounds.
-Released ToneClock::release(Micros now, double audioNow) {
-    Released out;
-    out.forgotten = std::exchange(forgotten_, 0);
-    std::vector<GameTone> held = std::exchange(held_, {});
-    bool inRhythm = out.forgotten == 0 && !held.empty() && !anchored_ &&
-                    seconds(now - held.front().start) <= kMostHeld;
-    for (const GameTone& tone : held) {
-        Micros handed = inRhythm ? tone.start : now;
-        out.tones.push_back(
-            ReleasedTone{tone, place(tone.hertz, tone.start, tone.length, handed, audioNow)});
-    }
-    return out;
 }
 
 }  // namespace crawlie

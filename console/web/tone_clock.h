@@ -5,7 +5,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "console/backend.h"
 
@@ -28,19 +27,6 @@ struct GameTone {
     Micros length;
 };
 
-// A tone the game started while the audio clock was starting, once the
-// clock runs: where it landed, or nothing when it was over by then.
-struct ReleasedTone {
-    GameTone tone;
-    std::optional<PlacedTone> placed;
-};
-
-// What the tones held for a starting audio clock became.
-struct Released {
-    std::vector<ReleasedTone> tones;
-    int forgotten = 0;  // the oldest, let go beyond kMostHeldTones: over
-};
-
 class ToneClock {
   public:
     // How far ahead of the audio clock a tone is placed: enough for a game
@@ -51,30 +37,11 @@ class ToneClock {
     // held up) start again from the clocks as they stand; less is made up
     // a little at every tone.
     static constexpr double kMostBehind = 0.2;
-    // The player's first touch or key asks the browser for sound; the tones
-    // the game starts before the audio clock first runs wait for it. A
-    // clock that runs within this long of the first of them plays them all
-    // in the game's rhythm, a little late; a slower one keeps with the
-    // picture and plays only what is left of them.
-    static constexpr double kMostHeld = 0.5;
-    // How many tones wait at most (a few seconds of play); beyond, the
-    // oldest go, reported as over.
-    static constexpr std::size_t kMostHeldTones = 256;
-
     // A tone of the game's timeline (`start`, `length` in microseconds) as
     // the clocks stand now: `now` on the timeline, `audioNow` on the audio
     // clock. Nothing when no part of it is left to hear.
     std::optional<PlacedTone> place(int hertz, Micros start, Micros length, Micros now,
                                     double audioNow);
-
-    // Keeps a tone the game starts while the audio clock has not yet run
-    // for the first time.
-    void hold(int hertz, Micros start, Micros length);
-    bool holding() const { return !held_.empty() || forgotten_ > 0; }
-
-    // The audio clock runs, at `audioNow` with the timeline at `now`: every
-    // tone held meanwhile, in the game's order, with where it lands.
-    Released release(Micros now, double audioNow);
 
     // How often the mapping had to start again from the clocks as they stand.
     int restarts() const { return restarts_; }
@@ -88,8 +55,6 @@ class ToneClock {
     Micros lastNow_ = 0;   // the clocks as the previous tone found them
     double lastAudioNow_ = 0;
     int restarts_ = 0;
-    std::vector<GameTone> held_;
-    int forgotten_ = 0;
 };
 
 }  // namespace crawlie

@@ -10,8 +10,9 @@
     if (!game || !page) return;
     const root = document.documentElement;
 
-    // The key texts the keyboard would give.
-    const keyOf = (key) => crawlieKeys.keyText({ key, code: key, getModifierState: () => false });
+    // The keys as the keyboard's events, for the page to read as it reads
+    // the keyboard's.
+    const keyOf = (key) => ({ key, code: key, getModifierState: () => false });
     const swipeKeys = { up: keyOf("ArrowUp"), right: keyOf("ArrowRight"),
                         down: keyOf("ArrowDown"), left: keyOf("ArrowLeft") };
     // A swipe steers once the finger has moved this far (CSS pixels): short
@@ -43,12 +44,12 @@
         "pad-left": [
             [["ESC", "exit", "\x1b"], ["?", "help", "?"]],
             ["ENTER", "new game", "\r"],
-            ["↶", "turn left", keyOf("Insert"), "press"],
+            ["↶", "turn left", "Insert", "press"],
         ],
         "pad-right": [
             [[fullscreenIcon(), "full screen", null, "fullscreen"]],
             ["SPACE", "pause, go on", " "],
-            ["↷", "turn right", keyOf("Delete"), "press"],
+            ["↷", "turn right", "Delete", "press"],
         ],
     };
 
@@ -93,6 +94,18 @@
     const fullscreenOffered = document.fullscreenEnabled || document.webkitFullscreenEnabled;
     const inFullscreen = () => Boolean(document.fullscreenElement || document.webkitFullscreenElement);
     fullscreenButton.hidden = !fullscreenOffered;
+    // Where there is none (Safari on an iPhone), the page gets the whole
+    // screen as an app on the home screen: a line in the button's place
+    // says so, unless it is one already.
+    const standalone = navigator.standalone === true ||
+        (window.matchMedia && window.matchMedia("(display-mode: standalone), (display-mode: fullscreen)").matches);
+    if (!fullscreenOffered && !standalone) {
+        const hint = document.createElement("p");
+        hint.id = "home-screen-hint";
+        hint.setAttribute("aria-label", "For full screen, add the page to the Home Screen");
+        hint.append(fullscreenIcon(), "Add to Home Screen");
+        fullscreenButton.after(hint);
+    }
     function toggleFullscreen() {
         const done = inFullscreen()
             ? (document.exitFullscreen || document.webkitExitFullscreen).call(document)
@@ -126,7 +139,7 @@
         const heading = Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? "right" : "left") : (dy > 0 ? "down" : "up");
         // Each turn of the finger is one key, and a finger running on the
         // same way gives no more: the next swipe starts from here.
-        if (heading !== finger.heading) page.giveKey(swipeKeys[heading]);
+        if (heading !== finger.heading) page.giveKeyOf(swipeKeys[heading]);
         finger.heading = heading;
         finger.x = x;
         finger.y = y;
@@ -134,7 +147,7 @@
 
     function release(button, event) {
         button.classList.remove("held");
-        if (button.dataset.kind === "press") return;
+        if (button.dataset.kind === "press" || page.tookGesture(event)) return;
         // A finger that slid off the button before lifting has changed its mind.
         const box = button.getBoundingClientRect();
         if (event.type === "pointercancel" || event.clientX < box.left || event.clientX > box.right ||
@@ -151,7 +164,7 @@
         if (button) {
             button.classList.add("held");
             fingers.set(event.pointerId, { button });
-            if (button.dataset.kind === "press") page.giveKey(button.dataset.key);
+            if (button.dataset.kind === "press") page.giveKeyOf(keyOf(button.dataset.key));
         } else if (event.pointerType !== "mouse") {
             // The mouse on the desktop's picture does nothing, as before.
             fingers.set(event.pointerId, { x: event.clientX, y: event.clientY, heading: null });
@@ -168,7 +181,7 @@
         const finger = fingers.get(event.pointerId);
         fingers.delete(event.pointerId);
         // The lift is where browsers let a touch start the sound.
-        if (event.type === "pointerup") page.wakeAudio();
+        if (event.type === "pointerup" && !page.tookGesture(event)) page.wakeAudio();
         if (finger && finger.button) release(finger.button, event);
     }
     game.addEventListener("pointerup", lift);

@@ -23,6 +23,9 @@ EM_ASYNC_JS(void, pageSleep, (double milliseconds), {
 EM_ASYNC_JS(void, pageAwaitKey, (), {
     await Module.page.awaitKey();
 });
+EM_ASYNC_JS(void, pageSleepOrKey, (double milliseconds), {
+    await Module.page.sleepOrKey(milliseconds);
+});
 EM_JS(int, pageTakeKey, (), {
     return Module.page.takeKey();
 });
@@ -35,6 +38,9 @@ EM_JS(void, pageScreenChanged, (), {
 EM_JS(double, pageAudioNow, (), {
     return Module.page.audioNow();
 });
+EM_ASYNC_JS(void, pageAwaitAudio, (), {
+    await Module.page.awaitAudio();
+});
 EM_JS(void, pageTone, (int hertz, double start, double stop, int continues,
                        double gameStart, double gameLength), {
     Module.page.tone(hertz, start, stop, continues !== 0, gameStart, gameLength);
@@ -42,17 +48,34 @@ EM_JS(void, pageTone, (int hertz, double start, double stop, int continues,
 EM_JS(void, pageToneMissed, (int hertz, double gameStart, double gameLength), {
     Module.page.toneMissed(hertz, gameStart, gameLength);
 });
-EM_JS(void, pageGameEnded, (), {
-    Module.page.gameEnded();
+EM_JS(void, pageGameEnded, (const char* replay, int length), {
+    Module.page.gameEnded(HEAPU8.slice(replay, replay + length));
+});
+EM_JS(void, pageReplayEnded, (const char* note), {
+    Module.page.replayEnded(UTF8ToString(note));
 });
 EM_JS(void, pageCannotShow, (const char* why), {
     Module.page.cannotShow(UTF8ToString(why));
 });
+EM_JS(void, pageCannotPlay, (const char* why), {
+    Module.page.cannotPlay(UTF8ToString(why));
+});
+EM_JS(void, pageCaption, (const char* words), {
+    Module.page.caption(UTF8ToString(words));
+});
+// The replay's length in bytes once the page has read its link (-1: no
+// replay, -2: the page has said why it cannot be read), then its bytes.
+EM_ASYNC_JS(int, pageReplayLength, (), {
+    return await Module.page.replayLength();
+});
+EM_JS(void, pageReplayCopy, (char* into), {
+    Module.page.replayCopy(HEAPU8, into);
+});
 // clang-format on
 
 // What the page's audio clock reads while there is none yet to place tones
-// on: no sound at all, or a clock the player's first touch or key has asked
-// the browser to start.
+// on: no sound at all, or a clock the player's touch or key has asked the
+// browser to start and that has not run yet.
 constexpr double kNoSound = -1;
 constexpr double kAudioStarting = -2;
 
@@ -67,7 +90,10 @@ WebBackend::~WebBackend() {
     if (current == this) current = nullptr;
 }
 
-Micros WebBackend::now() { return static_cast<Micros>(std::floor(emscripten_get_now() * 1000)); }
+// The browser's clock, less the time the game stood waiting for the sound.
+Micros WebBackend::now() {
+    return static_cast<Micros>(std::floor((emscripten_get_now() - waitedMs_) * 1000));
+}
 
 // The browser's timers count whole milliseconds and may fire a little
 // early; the console sleeps again until its time has really come.
@@ -77,6 +103,13 @@ void WebBackend::sleepUntil(Micros when) {
 }
 
 void WebBackend::awaitInput() { pageAwaitKey(); }
+
+void WebBackend::awaitInputUntil(Micros when) {
+    Micros left = when - now();
+    if (left > 0) pageSleepOrKey(std::ceil(static_cast<double>(left) / 1000));
+}
+
+void WebBackend::caption(const std::string& words) { pageCaption(words.c_str()); }
 
 // The page hands a key over as its character code, or as 256 plus the scan
 // code of an extended key; -1 when none is waiting.
@@ -98,27 +131,25 @@ void WebBackend::show(const ScreenGrid& screen, bool blanked) {
     pageScreenChanged();
 }
 
+// Some browsers start the audio clock a second or more after the key or
+// touch that asked for it. The game waits at its tone meanwhile, its clock
+// stopped as in a hold, so this tone and all after it are heard whole and
+// in rhythm; the page gives up after a while, and the game goes on silent.
 void WebBackend::startTone(int hertz, Micros start, Micros length) {
     double audioNow = pageAudioNow();
     if (audioNow == kAudioStarting) {
-        toneClock_.hold(hertz, start, length);
+        double from = emscripten_get_now();
+        pageAwaitAudio();
+        waitedMs_ += emscripten_get_now() - from;
+        audioNow = pageAudioNow();
+    }
+    if (audioNow == kAudioStarting) {
+        playPlaced(GameTone{hertz, start, length}, std::nullopt);
         return;
     }
     if (audioNow <= kNoSound) return;  // no sound until the player's first touch or key
-    if (toneClock_.holding()) releaseHeldTones(audioNow);
     playPlaced(GameTone{hertz, start, length},
                toneClock_.place(hertz, start, length, now(), audioNow));
-}
-
-void WebBackend::audioRuns() {
-    double audioNow = pageAudioNow();
-    if (audioNow >= 0 && toneClock_.holding()) releaseHeldTones(audioNow);
-}
-
-void WebBackend::releaseHeldTones(double audioNow) {
-    Released released = toneClock_.release(now(), audioNow);
-    for (int i = 0; i < released.forgotten; ++i) pageToneMissed(0, 0, 0);
-    for (const ReleasedTone& held : released.tones) playPlaced(held.tone, held.placed);
 }
 
 void WebBackend::playPlaced(const GameTone& tone, const std::optional<PlacedTone>& placed) {
@@ -132,9 +163,24 @@ void WebBackend::playPlaced(const GameTone& tone, const std::optional<PlacedTone
     pageTone(placed->hertz, placed->start, placed->stop, placed->continues, gameStart, gameLength);
 }
 
-void WebBackend::announceEnd() { pageGameEnded(); }
+void WebBackend::announceEnd(const std::string& replay) {
+    pageGameEnded(replay.data(), static_cast<int>(replay.size()));
+}
+
+void WebBackend::announceReplayEnd(const std::string& note) { pageReplayEnded(note.c_str()); }
 
 void announceCannotShow(const std::string& why) { pageCannotShow(why.c_str()); }
+
+void announceCannotPlay(const std::string& why) { pageCannotPlay(why.c_str()); }
+
+LinkedReplay linkedReplay() {
+    int length = pageReplayLength();
+    if (length == -1) return {};
+    if (length < 0) return {std::nullopt, true};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    pageReplayCopy(text.data());
+    return {std::move(text), false};
+}
 
 Micros WebBackend::drawFrame() {
     Micros elapsed = now() - blinkEpoch_;
@@ -186,12 +232,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* crawlie_shown_cells() {
     static_assert(sizeof(crawlie::ScreenGrid) == crawlie::kRows * crawlie::kColumns * 2);
     if (!crawlie::current) return nullptr;
     return reinterpret_cast<const std::uint8_t*>(&crawlie::current->shown());
-}
-
-// The page's audio clock has started running: the tones the game started
-// while it was starting go onto it.
-EMSCRIPTEN_KEEPALIVE void crawlie_audio_runs() {
-    if (crawlie::current) crawlie::current->audioRuns();
 }
 
 EMSCRIPTEN_KEEPALIVE int crawlie_shown_blanked() {

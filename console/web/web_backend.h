@@ -4,6 +4,7 @@
 // or a key comes (the page's script resumes the game).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/backend.h"
@@ -15,6 +16,18 @@ namespace crawlie {
 
 // The page cannot show the game (the reason, for the player).
 void announceCannotShow(const std::string& why);
+// The page's link holds a replay that cannot be played (the one line saying
+// why, and where), and no game starts.
+void announceCannotPlay(const std::string& why);
+
+// The replay the page's link holds: nullopt when the link holds none and
+// the page plays (and records) a game; `failed` when the page has already
+// said why its replay cannot be read.
+struct LinkedReplay {
+    std::optional<std::string> text;
+    bool failed = false;
+};
+LinkedReplay linkedReplay();
 
 class WebBackend final : public ConsoleBackend {
   public:
@@ -26,6 +39,10 @@ class WebBackend final : public ConsoleBackend {
     Micros now() override;
     void sleepUntil(Micros when) override;
     void awaitInput() override;
+    // Wakes at a key too: a replay's viewer steers it at once.
+    void awaitInputUntil(Micros when) override;
+    // In the keys line under the picture, instead of the game's keys.
+    void caption(const std::string& words) override;
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;
@@ -44,20 +61,20 @@ class WebBackend final : public ConsoleBackend {
     const ScreenGrid& shown() const { return shown_; }
     bool blanked() const { return blanked_; }
 
-    // The page's audio clock runs for the first time: the tones held while
-    // it was starting are placed on it.
-    void audioRuns();
-
-    // The program has ended: the page says so and offers a new start.
-    void announceEnd();
+    // The program has ended: the page says so, offers a new start and the
+    // run's replay (`replay`; empty when there is none to offer).
+    void announceEnd(const std::string& replay);
+    // A replay from the page's link has ended; `note` says how, when it did
+    // not simply play to its end.
+    void announceReplayEnd(const std::string& note);
 
   private:
-    void releaseHeldTones(double audioNow);
     // Hands a tone to the page's speaker, or tells the page it is not heard.
     void playPlaced(const GameTone& tone, const std::optional<PlacedTone>& placed);
     void pictureToBytes();
 
     const FontGlyphs& font_;
+    double waitedMs_ = 0;  // the game stood waiting for the sound; now() leaves it out
     ScreenGrid shown_;
     bool blanked_ = false;
     bool blinking_ = false;  // a blinking cell is on the screen

@@ -1,6 +1,8 @@
 // The page around the game: the canvas the picture goes on, the keyboard,
 // the speaker through Web Audio, the end of the program, and a hook that
 // lets a test read the screen's cells and the tones the speaker scheduled.
+// The run's replay is offered at its end (saved as a file or as a link),
+// and a page opened from such a link plays it (replay_link.js).
 // The game's program (crawlie.js) calls `Module.page`; the
 // page's other inputs (touch.js) hand their keys over through `crawliePage`.
 "use strict";
@@ -16,6 +18,9 @@
     const mostWaiting = 64;
     const waiting = [];
     let keyArrived = null;  // resolves the game's wait for a key
+    // The key table is the program's: key events before it runs wait here.
+    const early = [];
+    let keyEndsSleep = false;  // the game's sleep ends at a key too
     let breakPressed = false;  // Ctrl+Break: the game ends at its next step
     let ended = false;
     let running = false;  // the program is loaded and has started
@@ -31,9 +36,15 @@
     const oscillators = new Set();  // every tone not ended yet
     let audioAllowed = false;  // the browser has let the audio clock run once
     // What the audio clock reads for the game before there is one to place
-    // tones on: none at all, or one the player has asked to start, whose
-    // tones the game keeps until it runs.
+    // tones on: none at all, or one the player has asked to start, for which
+    // the game waits at its next tone.
     const noSound = -1, audioStarting = -2;
+    // Some browsers start the clock a second or more after the gesture that
+    // asked for it. The game waits for it this long after that gesture, and
+    // then plays on without sound (until the clock runs after all).
+    const mostAudioWaitMs = 2000;
+    let audioAskedAt = 0;  // the latest gesture that asked for the first start
+    let soundGaveUp = false;
     let quietTimer = null;
     // The audio clock is stopped this long after the last tone: a running
     // clock costs the tab CPU even while it renders silence.
@@ -45,7 +56,7 @@
         blinkWakeups: 0, // timers set for a blink edge
         tones: [],       // each tone as scheduled on the audio clock
         missedTones: [], // tones not heard: over before the sound could start
-        audioRan: null,  // the audio clock and the game's when sound first ran
+        audioRan: null,  // the audio clock and the page's when sound first ran
         ended: false,
         cells() {
             const at = running ? Module._crawlie_shown_cells() : 0;
@@ -67,6 +78,15 @@
         held() {
             return hold.held();
         },
+        awake() {
+            return awake.locked();
+        },
+        // The replay the end notice offers, as text, and its link.
+        replay: null,
+        replayLink: null,
+        // Called at each screen the game shows, for a test that must see
+        // every one.
+        onShow: null,
     };
 
     function drawFrame() {
@@ -115,22 +135,47 @@
             volume = audio.createGain();
             volume.gain.value = 0.22;  // loud enough, far from clipping
             volume.connect(audio.destination);
-            audio.onstatechange = () => {
-                // The tones the game started meanwhile go onto the clock now.
-                if (audio.state === "running" && firstRun() && running && !ended) {
-                    Module._crawlie_audio_runs();
-                }
-            };
+            audio.onstatechange = () => clockRuns();
         }
-        if (audio.state === "suspended") audio.resume().catch(() => {});
+        if (!audioAllowed) audioAskedAt = performance.now();
+        if (resting(audio)) audio.resume().catch(() => {});
     }
 
-    // Whether the audio clock runs for the first time.
-    function firstRun() {
-        if (audioAllowed) return false;
+    // A clock that waits to be resumed: suspended (by the page, or before
+    // the first gesture), or interrupted (iOS, by a call, an alarm or the
+    // phone locked) and not resumed by the browser on its own.
+    function resting(context) {
+        return context.state === "suspended" || context.state === "interrupted";
+    }
+
+    // Whether the audio clock has run. It has once it moves: some browsers
+    // say "running" a good while before their clock leaves zero.
+    function clockRuns() {
+        if (audioAllowed) return true;
+        if (!audio || audio.state !== "running" || !(audio.currentTime > 0)) return false;
         audioAllowed = true;
         hook.audioRan = { audio: audio.currentTime, game: performance.now() * 1000 };
+        if (soundGaveUp) showSoundOff(false);
         return true;
+    }
+
+    // Resolves once the audio clock runs, or gives up on it. Nothing says
+    // when a clock leaves zero, so it is looked at a few times a second,
+    // only while the game waits (2 s at most).
+    function awaitAudio() {
+        if (clockRuns() || soundGaveUp) return Promise.resolve();
+        return new Promise((resolve) => {
+            const look = () => {
+                if (!clockRuns() && performance.now() < audioAskedAt + mostAudioWaitMs) return;
+                clearInterval(looking);
+                if (!audioAllowed) {
+                    soundGaveUp = true;
+                    showSoundOff(true);
+                }
+                resolve();
+            };
+            const looking = setInterval(look, 20);
+        });
     }
 
     function quietenLater(stop) {
@@ -153,13 +198,23 @@
         quietTimer = null;
         if (audio.state === "running") audio.suspend().catch(() => {});
     }
-    const hold = crawlieHold.create({ hush, redraw: () => requestFrame() });
+    const awake = crawlieAwake.create();
+    let pads = null;  // looks for gamepads (gamepad.js), made below
+    const hold = crawlieHold.create({
+        hush() {
+            awake.stop();
+            if (pads) pads.rest();
+            hush();
+        },
+        redraw: () => requestFrame(),
+    });
 
     // A key text for the game, from the keyboard, the touch controls or a
     // pad; the first one after a hold only goes on.
     function giveKey(text) {
         if (ended) return;
         wakeAudio();
+        pads.look();
         if (hold.takesInput()) return;
         if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
         wakeGame();
@@ -167,11 +222,24 @@
 
     // A game waiting for a key looks again: at a key, or at Ctrl+Break.
     function wakeGame() {
+        if (keyEndsSleep) hold.wakeEarly();
         if (keyArrived) {
             const resolve = keyArrived;
             keyArrived = null;
             resolve();
         }
+    }
+
+    // A key event's text for the game, from the keyboard or the touch
+    // controls; null for none, or while it waits for the program.
+    function giveKeyOf(event) {
+        if (!running) {
+            early.push(event);
+            return null;
+        }
+        const text = crawlieKeys.keyText(event);
+        if (text !== null) giveKey(text);
+        return text;
     }
 
     function onKeyDown(event) {
@@ -182,29 +250,118 @@
             wakeGame();
             return;
         }
-        const text = crawlieKeys.keyText(event);
-        if (text === null) return;
-        event.preventDefault();  // arrows and SPACE must not scroll the page
-        giveKey(text);
+        // Arrows and SPACE must not scroll the page.
+        if (giveKeyOf(event) !== null) event.preventDefault();
     }
 
-    function showNotice(text, offerRestart) {
+    // The page without a replay's link: a new game.
+    const pageAddress = location.href.split("#")[0];
+    let replayBytes = null;  // the replay the page's link holds
+    let offered = null;  // the replay the end notice offers, as bytes
+
+    function showNotice(text, offerRestart, replay = null) {
         ended = true;
+        awake.stop();
         document.getElementById("game").hidden = true;
         const notice = document.getElementById("notice");
         document.getElementById("notice-text").textContent = text;
         const again = document.getElementById("again");
         again.hidden = !offerRestart;
+        offered = replay && replay.length ? replay : null;
+        document.getElementById("replay-offer").hidden = !offered;
+        // A browser that cannot deflate offers the file alone.
+        const canLink = typeof CompressionStream !== "undefined";
+        document.getElementById("copy-link").hidden = !canLink;
+        if (offered) {
+            hook.replay = new TextDecoder().decode(offered);
+            if (canLink) {
+                crawlieReplayLink.pack(offered).then((fragment) => {
+                    hook.replayLink = pageAddress + fragment;
+                }, () => {});
+            }
+        }
         notice.hidden = false;
         if (offerRestart) again.focus();
     }
 
+    function saveReplay() {
+        const url = URL.createObjectURL(new Blob([offered], { type: "text/plain" }));
+        const link = document.createElement("a");
+        link.href = url;
+        link.download = crawlieReplayLink.fileName(new Date());
+        document.body.append(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
+
+    // The clipboard where the browser allows it; else the link stands in a
+    // field, chosen, for the player to copy.
+    async function copyLink() {
+        const said = document.getElementById("replay-said");
+        const field = document.getElementById("replay-link");
+        const link = pageAddress + await crawlieReplayLink.pack(offered);
+        hook.replayLink = link;
+        try {
+            await navigator.clipboard.writeText(link);
+            said.textContent = "The link is copied.";
+            return;
+        } catch (e) {
+            // no clipboard here: the field below
+        }
+        field.value = link;
+        field.hidden = false;
+        field.select();
+        let copied = false;
+        try {
+            copied = document.execCommand("copy");
+        } catch (e) {
+            copied = false;
+        }
+        said.textContent = copied ? "The link is copied." : "Copy the link from the field above.";
+    }
+
+    // The keys line: a replay's keys and speed while one plays; with a pad
+    // connected, its buttons, in the pad table's words once the program
+    // runs; else the keyboard's keys. A game without sound says so there,
+    // after the keys.
+    let caption = "";
+    let padConnected = false;
+    let soundOff = false;
+    const keysLine = document.getElementById("keys");
+    const keyboardKeys = keysLine.innerHTML;
+    function showKeys() {
+        const padLine = padConnected && crawliePads.keysLine();
+        if (caption) keysLine.textContent = caption;
+        else if (padLine) keysLine.textContent = padLine;
+        else keysLine.innerHTML = keyboardKeys;
+        if (soundOff) keysLine.append(" · ", "No sound: the browser did not start it");
+    }
+    function showSoundOff(off) {
+        soundOff = off;
+        showKeys();
+    }
+
     const page = {
         sleep(milliseconds) {
-            return hold.sleep(milliseconds);
+            const slept = hold.sleep(milliseconds);
+            if (!hold.held()) {
+                awake.playing();
+                pads.look();
+            }
+            return slept;
+        },
+        // A sleep that a key (or Ctrl+Break) ends early.
+        sleepOrKey(milliseconds) {
+            if (waiting.length || breakPressed) return Promise.resolve();
+            keyEndsSleep = true;
+            return hold.sleep(milliseconds).finally(() => {
+                keyEndsSleep = false;
+            });
         },
         awaitKey() {
             if (waiting.length) return Promise.resolve();
+            awake.waiting();
             return new Promise((resolve) => {
                 keyArrived = resolve;
             });
@@ -217,18 +374,19 @@
         },
         screenChanged() {
             requestFrame();
+            if (hook.onShow) hook.onShow();
         },
         // The audio clock, -1 while there may be no sound, or -2 while it
-        // starts for the first time. A clock stopped for quiet is started
+        // starts for the first time (or never did). A clock stopped for quiet is started
         // again; a tone placed on it meanwhile sounds once it runs, a moment
         // late.
         audioNow() {
             if (!audio || audio.state === "closed") return noSound;
-            if (audio.state === "running") firstRun();
-            if (!audioAllowed) return audioStarting;
-            if (audio.state === "suspended") audio.resume().catch(() => {});
+            if (!clockRuns()) return audioStarting;
+            if (resting(audio)) audio.resume().catch(() => {});
             return audio.currentTime;
         },
+        awaitAudio,
         // A square wave from `start` to `stop` on the audio clock. A tone
         // that continues the last one changes that oscillator's frequency
         // at its start, so the wave runs on without a click.
@@ -256,39 +414,84 @@
             hook.tones.push({ hertz, start, stop, continues, gameStart, gameLength });
             if (crawliePage.onTone) crawliePage.onTone(hertz);
         },
-        // A tone the game started that is not heard (hertz 0: one of many
-        // that waited for the sound to start, let go unnamed).
+        // A tone the game started that is not heard.
         toneMissed(hertz, gameStart, gameLength) {
             if (hook.missedTones.length >= mostRecorded) hook.missedTones.shift();
             hook.missedTones.push({ hertz, gameStart, gameLength });
         },
-        gameEnded() {
-            hook.ended = true;
-            if (blinkTimer !== null) clearTimeout(blinkTimer);
-            if (quietTimer !== null) clearTimeout(quietTimer);
-            if (audio) audio.close().catch(() => {});
-            showNotice("The game has ended.", true);
+        gameEnded(replay) {
+            stopAll();
+            showNotice("The game has ended.", true, replay);
+        },
+        replayEnded(note) {
+            stopAll();
+            showNotice(("The replay has ended. " + note).trim(), true, replayBytes);
         },
         cannotShow(why) {
             showNotice("Crawlie cannot be shown: " + why, false);
         },
+        cannotPlay(why) {
+            showNotice("Crawlie cannot play this replay: " + why, true);
+        },
+        caption(words) {
+            caption = words;
+            showKeys();
+        },
+        // The replay in the page's link, once read: its length, -1 when
+        // there is none, -2 when it cannot be read (the page says why).
+        async replayLength() {
+            if (!crawlieReplayLink.hasReplay(location.hash)) return -1;
+            const read = await crawlieReplayLink.unpack(location.hash);
+            if (read.error) {
+                showNotice("Crawlie cannot play this replay: " + read.error, true);
+                return -2;
+            }
+            replayBytes = read.bytes;
+            return replayBytes.length;
+        },
+        replayCopy(heap, into) {
+            heap.set(replayBytes, into);
+        },
     };
 
-    document.getElementById("again").addEventListener("click", () => location.reload());
+    function stopAll() {
+        hook.ended = true;
+        if (blinkTimer !== null) clearTimeout(blinkTimer);
+        if (quietTimer !== null) clearTimeout(quietTimer);
+        if (audio) audio.close().catch(() => {});
+    }
+
+    // Playing again after a replay is a game of one's own, not the replay.
+    document.getElementById("again").addEventListener("click", () => {
+        if (location.hash) history.replaceState(null, "", pageAddress);
+        location.reload();
+    });
+    document.getElementById("save-replay").addEventListener("click", saveReplay);
+    document.getElementById("copy-link").addEventListener("click", () => {
+        copyLink().catch(() => {});
+    });
+    // A replay's link pasted over the page's own address plays it.
+    window.addEventListener("hashchange", () => {
+        if (crawlieReplayLink.hasReplay(location.hash)) location.reload();
+    });
     window.addEventListener("keydown", onKeyDown);
-    // With a pad connected the keys line names its buttons instead.
-    const keysLine = document.getElementById("keys");
-    const keyboardKeys = keysLine.innerHTML;
-    crawliePads.create(giveKey, (connected) => {
-        if (connected) keysLine.textContent = crawliePads.keysLine;
-        else keysLine.innerHTML = keyboardKeys;
+    pads = crawliePads.create(giveKey, (connected) => {
+        padConnected = connected;
+        showKeys();
+    });
+    // A tap or a click anywhere is a reason to look for a pad a while.
+    window.addEventListener("pointerdown", () => pads.look(), true);
+    document.addEventListener("visibilitychange", () => {
+        if (document.visibilityState === "visible") pads.look();
     });
 
     // For the page's other inputs: a key for the game, a gesture's chance to
     // start the sound, and a look at the tones as they start.
     const crawliePage = {
         giveKey,
+        giveKeyOf,
         wakeAudio,
+        tookGesture: (event) => hold.took(event),
         onTone: null,
     };
 
@@ -298,6 +501,8 @@
         page,
         onRuntimeInitialized() {
             running = true;
+            showKeys();
+            early.splice(0).forEach(giveKeyOf);
         },
         onAbort(what) {
             showNotice("Crawlie stopped: " + what, true);

@@ -1,7 +1,8 @@
-// What the web page's browser test and benchmark share: the built page
-// served on a free local port, Debian's chromium started headless through
-// puppeteer-core, the page's screen read as text, and PNG screenshots read
-// back as pixels.
+// What the web page's browser tests and benchmark share: the built page
+// served on a free local port, a browser engine started headless (Debian's
+// chromium and firefox-esr through puppeteer-core, WebKitGTK through its
+// WebDriver, see webdriver.js), the page's screen read as text, and PNG
+// screenshots read back as pixels.
 "use strict";
 
 const fs = require("node:fs");
@@ -23,19 +24,35 @@ const mimeTypes = {
 // Serves the page's folder on 127.0.0.1 at a port the system picks (or at
 // `port`, to serve the same origin again). Every request is noted, with its
 // status. Closing drops the browser's open connections too, so the page
-// meets a server that is gone.
-async function servePage(pageFolder, port = 0) {
+// meets a server that is gone. A `prelude` (a script's text) is served as
+// test-prelude.js and runs before the page's own scripts, in any engine.
+// `headers` go with every file; the paths in the set `refused` (say
+// "/crawlie.js") fail, their connection dropped unanswered, until taken out
+// again.
+async function servePage(pageFolder, port = 0, { prelude = null, headers = {}, refused = new Set() } = {}) {
     const folder = path.resolve(pageFolder);
     const requests = [];
     const server = http.createServer((request, response) => {
         const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
+        if (prelude !== null && (name === "/" || name === "/index.html" || name === "/test-prelude.js")) {
+            const page = name === "/test-prelude.js" ? prelude : fs.readFileSync(path.join(folder, "index.html"), "utf8")
+                .replace("<script ", '<script src="test-prelude.js"></script>\n<script ');
+            const type = mimeTypes[name === "/test-prelude.js" ? ".js" : ".html"];
+            response.writeHead(200, { ...headers, "Content-Type": type, "Cache-Control": "no-store" });
+            response.end(page);
+            requests.push({ url: request.url, status: 200 });
+            return;
+        }
         const file = path.join(folder, name === "/" ? "index.html" : name);
         const inside = file.startsWith(folder + path.sep);
         let status = 404;
-        if (inside && fs.existsSync(file) && fs.statSync(file).isFile()) {
+        if (refused.has(name)) {
+            status = 0;
+            request.socket.destroy();
+        } else if (inside && fs.existsSync(file) && fs.statSync(file).isFile()) {
             status = 200;
             const type = mimeTypes[path.extname(file)] || "application/octet-stream";
-            response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
+            response.writeHead(200, { ...headers, "Content-Type": type, "Cache-Control": "no-store" });
             response.end(fs.readFileSync(file));
         } else {
             response.writeHead(404);
@@ -56,7 +73,47 @@ async function servePage(pageFolder, port = 0) {
         }
         return closing;
     };
-    return { url, requests, close };
+    return { url, requests, refused, close };
+}
+
+// Whatever a test started is stopped, and its folders removed, on every
+// way out: the test's own end, an uncaught error, or a signal (ctest's
+// timeout, Ctrl+C). Each entry gives a quick, synchronous last resort.
+const lastResorts = new Set();
+function atEveryWayOut(lastResort) {
+    lastResorts.add(lastResort);
+    return () => lastResorts.delete(lastResort);
+}
+process.on("exit", () => {
+    for (const lastResort of lastResorts) {
+        try {
+            lastResort();
+        } catch (e) {
+            // the others still run
+        }
+    }
+});
+for (const [signal, status] of [["SIGINT", 130], ["SIGTERM", 143], ["SIGHUP", 129]]) {
+    process.on(signal, () => process.exit(status));
+}
+
+// A browser started through puppeteer, and its profile folder: stopped and
+// removed by `close`, or by the last resort should the test end otherwise.
+function closing(browser, profile) {
+    const lastResort = () => {
+        const child = browser.process();
+        if (child && child.exitCode === null) child.kill("SIGKILL");
+        fs.rmSync(profile, { recursive: true, force: true });
+    };
+    const forget = atEveryWayOut(lastResort);
+    return async () => {
+        try {
+            await browser.close();
+        } finally {
+            lastResort();
+            forget();
+        }
+    };
 }
 
 function findChromium() {
@@ -85,18 +142,83 @@ async function startBrowser() {
         `--user-data-dir=${profile}`,
     ];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-    const browser = await puppeteer.launch({
-        executablePath: findChromium(),
-        headless: true,
-        args,
-        ignoreDefaultArgs: ["--enable-automation"],
-        defaultViewport: { width: 1024, height: 768, deviceScaleFactor: 1 },
-    });
-    const close = async () => {
-        await browser.close();
+    let browser;
+    try {
+        browser = await puppeteer.launch({
+            executablePath: findChromium(),
+            headless: true,
+            args,
+            ignoreDefaultArgs: ["--enable-automation"],
+            defaultViewport: { width: 1024, height: 768, deviceScaleFactor: 1 },
+        });
+    } catch (error) {
         fs.rmSync(profile, { recursive: true, force: true });
+        throw error;
+    }
+    return { browser, close: closing(browser, profile) };
+}
+
+// Headless Firefox ESR through WebDriver BiDi, with a profile of its own.
+// This machine may have no sound device, where Firefox's audio clock never
+// starts: Firefox's own stand-in for one (its mock audio back end) runs the
+// clock instead. `prefs` adds to Firefox's preferences.
+async function startFirefox(prefs = {}) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "crawlie-firefox-"));
+    let browser;
+    try {
+        browser = await puppeteer.launch({
+            browser: "firefox",
+            protocol: "webDriverBiDi",
+            executablePath: process.env.CRAWLIE_FIREFOX || "/usr/bin/firefox-esr",
+            headless: true,
+            userDataDir: profile,
+            defaultViewport: { width: 1024, height: 768, deviceScaleFactor: 1 },
+            extraPrefsFirefox: { "media.cubeb.force_mock_context": true, ...prefs },
+        });
+    } catch (error) {
+        fs.rmSync(profile, { recursive: true, force: true });
+        throw error;
+    }
+    return { browser, close: closing(browser, profile) };
+}
+
+// The browser of an engine by name: chromium, firefox or webkit.
+async function startEngine(engine, options = {}) {
+    if (engine === "chromium") return startBrowser();
+    if (engine === "firefox") return startFirefox(options.firefoxPrefs);
+    if (engine === "webkit") return require("./webdriver.js").startWebKit(atEveryWayOut);
+    throw new Error(`no engine called ${engine}`);
+}
+
+// Before the page's own scripts: an audio clock that starts `delayMs` after
+// the page first makes one. With "resume" its start is put off, as a slow
+// phone does; with "clock" it says it runs at once but reads zero until
+// then, as Firefox's does; with "observe" it is left alone. Either way the
+// clock's first reading past zero is noted in `window.testClockStarted`:
+// a tone placed before it is never heard.
+function audioClockStub(delayMs, how) {
+    const Real = window.AudioContext;
+    if (!Real) return;
+    window.testClockStarted = null;
+    window.AudioContext = class extends Real {
+        constructor(...args) {
+            super(...args);
+            this.startsAt = how === "clock" ? performance.now() + delayMs : null;
+            if (how === "resume") Real.prototype.suspend.call(this);
+        }
+        resume() {
+            if (how !== "resume") return super.resume();
+            if (this.startsAt === null) this.startsAt = performance.now() + delayMs;
+            const wait = Math.max(0, this.startsAt - performance.now());
+            return new Promise((resolve) => setTimeout(resolve, wait)).then(() => Real.prototype.resume.call(this));
+        }
+        get currentTime() {
+            if (how === "clock" && performance.now() < this.startsAt) return 0;
+            const time = super.currentTime;
+            if (time > 0 && window.testClockStarted === null) window.testClockStarted = time;
+            return time;
+        }
     };
-    return { browser, close };
 }
 
 // The characters of the code page the game writes, for the codes it uses
@@ -228,4 +350,19 @@ function noteProblems(page) {
     return problems;
 }
 
-module.exports = { servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems, Screen };
+// The title's cells that every engine must show: row, column, text, colour.
+const titleRows = [
+    [10, 16, "╔════════╡", 10],
+    [11, 16, "║", 10],
+    [11, 17, "Crawlie", 15],
+    [11, 24, "╗", 10],
+    [12, 16, "╚═══════╝", 10],
+    [23, 1, "Press ? for instructions", 15],
+    [24, 1, "Press <SPACE> to play", 15],
+    [25, 1, "Press <ESC> to EXIT", 15],
+];
+
+module.exports = {
+    titleRows, servePage, startBrowser, startFirefox, startEngine, atEveryWayOut, readScreen, waitForScreen, decodePng,
+    noteProblems, Screen, audioClockStub,
+};

@@ -14,6 +14,10 @@ const test = require("node:test");
 const { servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems } = require("./harness.js");
 const { findHead } = require("./autopilot.js");
 
+// In a world: the status panel shows and no prompt stands on row 25. (The
+// title's box is drawn in the worm's colour, so a head alone is no proof.)
+const inWorld = (s) => s.text(25).trim() === "" && s.text(22, 5, 6) === "TO GO:";
+
 const pageFolder = process.argv[2];
 if (!pageFolder) throw new Error("usage: node hold.test.js PAGE_FOLDER");
 
@@ -33,10 +37,26 @@ function stubs() {
         axes: [0, 0, 0, 0],
     };
     window.testPad = pad;
+    // How often the page asks for the pads, and how many of its listeners
+    // for them there are: either alone sets the browser polling for pads.
+    window.testPadLooks = { asked: 0, listeners: 0 };
     Object.defineProperty(navigator, "getGamepads", {
         configurable: true,
-        value: () => [pad.connected ? pad : null, null, null, null],
+        value: () => {
+            ++window.testPadLooks.asked;
+            return [pad.connected ? pad : null, null, null, null];
+        },
     });
+    const listen = window.addEventListener, unlisten = window.removeEventListener;
+    const padEvent = (type) => type === "gamepadconnected" || type === "gamepaddisconnected";
+    window.addEventListener = function (type, ...rest) {
+        if (padEvent(type)) ++window.testPadLooks.listeners;
+        return listen.call(this, type, ...rest);
+    };
+    window.removeEventListener = function (type, ...rest) {
+        if (padEvent(type)) --window.testPadLooks.listeners;
+        return unlisten.call(this, type, ...rest);
+    };
     window.testCounts = { timers: 0, frames: 0 };
     const setTimer = window.setTimeout, askFrame = window.requestAnimationFrame;
     window.setTimeout = (...args) => {
@@ -162,4 +182,53 @@ test("the page holds while hidden, and a gamepad plays", async (t) => {
     });
 
     assert.deepEqual(problems, []);
+});
+
+test("pads looked for only a while, and a pad alone starts the game", async (t) => {
+    const server = await servePage(pageFolder);
+    const { browser, close } = await startBrowser();
+    t.after(async () => {
+        await close();
+        await server.close();
+    });
+    // A device that has never seen a pad here: a context of its own.
+    const context = await browser.createBrowserContext();
+    const looks = (page) => page.evaluate(() => window.testPadLooks);
+    const title = async () => {
+        const page = await context.newPage();
+        await page.evaluateOnNewDocument(stubs);
+        await page.goto(server.url);
+        await waitForScreen(page, "the title", (s) => s.text(25, 1, 19) === "Press <ESC> to EXIT");
+        return page;
+    };
+
+    await t.test("at the title, the page stops looking for pads after a while", async () => {
+        const page = await title();
+        assert.equal((await looks(page)).asked, 0, "the pads asked for at load");
+        assert.equal((await looks(page)).listeners, 2, "no listening for a pad just after the load");
+        // The page looks for 20 s after its last reason to.
+        await sleep(22000);
+        assert.deepEqual(await looks(page), { asked: 0, listeners: 0 }, "still looking for pads at rest");
+        // A click is a reason to look again.
+        await page.mouse.click(2, 2);
+        assert.equal((await looks(page)).listeners, 2);
+        await page.close();
+    });
+
+    await t.test("a pad that says it is there starts the game and steers", async () => {
+        const page = await title();
+        const press = (button) => page.evaluate((b) => { window.testPad.buttons[b].pressed = true; }, button);
+        const lift = (button) => page.evaluate((b) => { window.testPad.buttons[b].pressed = false; }, button);
+        await page.evaluate(() => {
+            window.testPad.connected = true;
+            window.dispatchEvent(new Event("gamepadconnected"));
+        });
+        await press(0);  // A: SPACE
+        await waitForScreen(page, "the worm in play", (s) => inWorld(s) && findHead(s) && findHead(s).row <= 18);
+        await lift(0);
+        await press(14);  // the d-pad's left
+        await waitForScreen(page, "the worm heading west", (s) => heading(s) === "west");
+        await page.close();
+    });
+    await context.close();
 });

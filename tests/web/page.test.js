@@ -9,7 +9,7 @@
 const assert = require("node:assert/strict");
 const test = require("node:test");
 const {
-    servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems,
+    titleRows, servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems,
 } = require("./harness.js");
 const { steer, findHead } = require("./autopilot.js");
 
@@ -35,8 +35,13 @@ function head(screen) {
     return null;
 }
 
+// The page's own policy: nothing from elsewhere, no inline script or style,
+// the program compiled from its own bytes. The server sends it too, so a
+// page that dropped its copy would still be held to it here.
+const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+
 test("the page plays the game", async (t) => {
-    const server = await servePage(pageFolder);
+    const server = await servePage(pageFolder, 0, { headers: { "Content-Security-Policy": policy } });
     const { browser, close } = await startBrowser();
     t.after(async () => {
         await close();
@@ -54,22 +59,19 @@ test("the page plays the game", async (t) => {
         if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
     });
 
+    await page.evaluateOnNewDocument(() => {
+        window.policyViolations = [];
+        document.addEventListener("securitypolicyviolation", (event) => {
+            window.policyViolations.push(`${event.violatedDirective}: ${event.blockedURI}`);
+        });
+    });
+
     await page.goto(server.url);
     assert.equal(await page.title(), "Crawlie");
 
     await t.test("the title", async () => {
         const title = await waitForScreen(page, "the title", (s) => s.text(25, 1, 19) === "Press <ESC> to EXIT");
-        const rows = [
-            [10, 16, "╔════════╡", 10],
-            [11, 16, "║", 10],
-            [11, 17, "Crawlie", 15],
-            [11, 24, "╗", 10],
-            [12, 16, "╚═══════╝", 10],
-            [23, 1, "Press ? for instructions", 15],
-            [24, 1, "Press <SPACE> to play", 15],
-            [25, 1, "Press <ESC> to EXIT", 15],
-        ];
-        for (const [row, column, text, attribute] of rows) {
+        for (const [row, column, text, attribute] of titleRows) {
             assert.ok(title.shows(row, column, text, attribute),
                 `row ${row}: "${title.text(row)}" should show "${text}" in colour ${attribute}`);
         }
@@ -81,6 +83,13 @@ test("the page plays the game", async (t) => {
         const after = await page.evaluate(() => ({ ...window.crawlie, tones: null }));
         assert.equal(after.frames, before, "frames drawn while the title stood still");
         assert.equal(after.blinkWakeups, 0);
+        // Everything the title needed, the styles and the program among it,
+        // came under the policy.
+        assert.deepEqual(await page.evaluate(() => window.policyViolations), [], "the policy refused something");
+        const styled = await page.$eval("#keys", (keys) => getComputedStyle(keys).textAlign);
+        assert.equal(styled, "center", "the page's own style sheet applies");
+        assert.equal(await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content).catch(() => null),
+            policy, "the page carries its policy");
     });
 
     await t.test("the instructions, then a world", async () => {
@@ -309,7 +318,7 @@ test("the page plays the game", async (t) => {
         assert.match(notice.text, /The game has ended\./);
         assert.match(notice.text, /Play again/);
         await page.click("#again");
-        await page.waitForFunction(() => !window.crawlie.ended, { timeout: 60000 });
+        await page.waitForFunction(() => window.crawlie && !window.crawlie.ended, { timeout: 60000 });
         await waitForScreen(page, "the title again", (s) => s.text(24, 1, 21) === "Press <SPACE> to play");
     });
 
@@ -326,6 +335,7 @@ test("the page plays the game", async (t) => {
         assert.match(notice.text, /Play again/);
     });
 
+    assert.deepEqual(await page.evaluate(() => window.policyViolations), [], "the policy refused something");
     assert.deepEqual(problems, []);
     const missing = server.requests.filter((r) => r.status !== 200);
     assert.deepEqual(missing, []);

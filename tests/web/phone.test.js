@@ -12,7 +12,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
-const { servePage, startBrowser, readScreen, waitForScreen, noteProblems } = require("./harness.js");
+const { servePage, startBrowser, readScreen, waitForScreen, noteProblems, audioClockStub } = require("./harness.js");
 const { steer, findHead } = require("./autopilot.js");
 
 const pageFolder = process.argv[2];
@@ -33,7 +33,7 @@ const foodToGo = (s) => Number(s.text(22, 11, 4).trim());
 // A phone's page: touch, a coarse pointer, three device pixels to the CSS
 // pixel. Every console error, page error and failed request is noted, and
 // every buzz the page asks for.
-async function phonePage(browser, url, width, height, { touch = true, audioStartsAfterMs = 0 } = {}) {
+async function phonePage(browser, url, width, height, { touch = true, audioStartsAfterMs = 0, audioStarts = "resume" } = {}) {
     const page = await browser.newPage();
     const problems = noteProblems(page);
     page.on("requestfailed", (request) => problems.push(`failed: ${request.url()}`));
@@ -44,24 +44,7 @@ async function phonePage(browser, url, width, height, { touch = true, audioStart
             return true;
         };
     });
-    if (audioStartsAfterMs > 0) {
-        // An audio clock that starts this long after it is first asked to.
-        await page.evaluateOnNewDocument((delay) => {
-            const Real = window.AudioContext;
-            window.AudioContext = class extends Real {
-                constructor(...args) {
-                    super(...args);
-                    Real.prototype.suspend.call(this);
-                    this.startsAt = null;
-                }
-                resume() {
-                    if (this.startsAt === null) this.startsAt = performance.now() + delay;
-                    const wait = Math.max(0, this.startsAt - performance.now());
-                    return new Promise((resolve) => setTimeout(resolve, wait)).then(() => Real.prototype.resume.call(this));
-                }
-            };
-        }, audioStartsAfterMs);
-    }
+    if (audioStartsAfterMs > 0) await page.evaluateOnNewDocument(audioClockStub, audioStartsAfterMs, audioStarts);
     await page.setViewport({ width, height, deviceScaleFactor: touch ? 3 : 1, isMobile: touch, hasTouch: touch });
     await page.goto(url);
     await waitForScreen(page, "the title", onTitle);
@@ -254,55 +237,92 @@ test("the page on phones and tablets", async (t) => {
 
     await t.test("the first tones after the first touch, none missing", async (tt) => {
         // The browser starts the audio clock as it will; a slow phone takes
-        // longer. Until it runs the game plays on, and its tones wait.
-        for (const startsAfterMs of [0, 300, 1000]) {
-            const { page, problems } = await phonePage(browser, server.url, 390, 844, { audioStartsAfterMs: startsAfterMs });
+        // longer, and Firefox says it runs while its clock still reads zero.
+        // The game waits at its first tone until the clock runs.
+        for (const [startsAfterMs, how] of [[0, "resume"], [300, "resume"], [1000, "resume"], [1000, "clock"]]) {
+            const what = `${how} ${startsAfterMs} ms`;
+            const { page, problems } = await phonePage(browser, server.url, 390, 844,
+                { audioStartsAfterMs: startsAfterMs, audioStarts: how });
             await tap(page, space);
             // The food's jingle as the world is drawn, and the worm's ticks
             // after the start pause.
-            await page.waitForFunction(() => window.crawlie.tones.length >= 4, { timeout: 60000 });
-            const { tones, missed, ran } = await page.evaluate(() => ({
+            await page.waitForFunction(() => window.crawlie.tones.length >= 8, { timeout: 60000 });
+            const { tones, missed, ran, clockStarted } = await page.evaluate(() => ({
                 tones: window.crawlie.tones, missed: window.crawlie.missedTones, ran: window.crawlie.audioRan,
+                clockStarted: window.testClockStarted,
             }));
-            assert.ok(ran, "the audio clock ran");
-            const started = [...tones, ...missed].sort((a, b) => a.gameStart - b.gameStart);
-            const jingle = started.slice(0, 4);
-            assert.deepEqual(jingle.map((tone) => tone.hertz), [220, 440, 880, 1760], "the jingle comes first");
+            assert.ok(ran, `${what}: the audio clock ran`);
+            assert.deepEqual(missed, [], `${what}: tones missed`);
+            const jingle = tones.slice(0, 4);
+            assert.deepEqual(jingle.map((tone) => tone.hertz), [220, 440, 880, 1760], `${what}: the jingle comes first`);
+            const waited = (ran.game - jingle[0].gameStart) / 1e6;
+            tt.diagnostic(`${what}: the clock ran ${(waited * 1000).toFixed(1)} ms after the first tone`);
+            if (startsAfterMs > 0) assert.ok(clockStarted > 0, `${what}: the stub saw the clock start`);
+            for (let i = 0; i < tones.length; ++i) {
+                // Placed where the clock had not yet been is never heard.
+                assert.ok(tones[i].start >= ran.audio - 1e-9 && (!clockStarted || tones[i].start >= clockStarted - 1e-9),
+                    `${what}: tone ${i} placed at ${tones[i].start}, before the clock ran (${clockStarted})`);
+                assert.ok(Math.abs(tones[i].stop - tones[i].start - tones[i].gameLength / 1e6) < 1e-6,
+                    `${what}: tone ${i} is cut short`);
+                if (i > 0) assert.ok(tones[i].start >= tones[i - 1].stop - 1e-9, `${what}: tone ${i} overlaps the one before`);
+            }
+            assert.ok(jingle[0].start < ran.audio + 0.1, `${what}: the jingle starts at ${jingle[0].start}, the clock ran at ${ran.audio}`);
+            // In the game's rhythm: on time each note runs on from the one
+            // before; a game woken late on a busy machine may leave a gap.
             for (let i = 1; i < 4; ++i) {
                 assert.equal(jingle[i].gameStart, jingle[i - 1].gameStart + jingle[i - 1].gameLength,
-                    "the jingle's notes follow one another");
+                    `${what}: the jingle's notes follow one another`);
+                const late = jingle[i].start - jingle[0].start - (jingle[i].gameStart - jingle[0].gameStart) / 1e6;
+                assert.ok(late < 0.05, `${what}: note ${i} sounds ${late} s late`);
             }
-            const waited = (ran.game - jingle[0].gameStart) / 1e6;
-            tt.diagnostic(`audio started ${startsAfterMs} ms after the tap: ran ${(waited * 1000).toFixed(1)} ms after the first tone`);
-            for (let i = 0; i < tones.length; ++i) {
-                assert.ok(tones[i].start >= ran.audio - 1e-9, `tone ${i} placed before the clock ran`);
-                if (i > 0) assert.ok(tones[i].start >= tones[i - 1].stop - 1e-9, `tone ${i} overlaps the one before`);
+            // The ticks after the start pause as far apart as the game played
+            // them; the median stands for the run, as a busy machine may wake
+            // the page late now and then.
+            const deviations = [];
+            for (let i = 5; i < tones.length; ++i) {
+                const heard = tones[i].start - tones[i - 1].start;
+                const played = (tones[i].gameStart - tones[i - 1].gameStart) / 1e6;
+                deviations.push(Math.abs(heard - played));
             }
-            if (waited <= 0.5) {
-                // A quick start: every tone heard, on the audio clock from its
-                // first moments.
-                assert.deepEqual(missed, [], "tones missed after a quick start");
-                assert.deepEqual(tones.slice(0, 4), jingle, "the jingle is heard");
-                assert.ok(jingle[0].start < ran.audio + 0.1, `the jingle starts at ${jingle[0].start}, the clock ran at ${ran.audio}`);
-                if (startsAfterMs > 0) {
-                    // Held until the clock ran: whole, and in the game's rhythm.
-                    for (let i = 0; i < 4; ++i) {
-                        assert.ok(Math.abs(jingle[i].stop - jingle[i].start - jingle[i].gameLength / 1e6) < 1e-6, `note ${i} is whole`);
-                        if (i > 0) assert.ok(jingle[i].continues && jingle[i].start === jingle[i - 1].stop, `note ${i} runs on`);
-                    }
-                }
-            } else {
-                // A slow start: the jingle was over by then, and is reported
-                // missed; the ticks after the start pause are heard whole.
-                assert.deepEqual(missed, jingle, "the jingle is reported missed");
-                for (const tone of missed) assert.ok(tone.gameStart + tone.gameLength <= ran.game);
-                for (const tone of tones) {
-                    assert.ok(Math.abs(tone.stop - tone.start - tone.gameLength / 1e6) < 1e-6, "a tick is cut short");
-                }
-            }
-            assert.deepEqual(problems, []);
+            deviations.sort((x, y) => x - y);
+            const median = deviations[Math.floor(deviations.length / 2)];
+            assert.ok(median < 0.005, `${what}: the ticks' spacing strays ${median} s from the game's`);
+            assert.deepEqual(problems, [], what);
             await page.close();
         }
+    });
+
+    await t.test("a clock that does not start: the game goes on silent, and says so once", async () => {
+        const { page, problems } = await phonePage(browser, server.url, 1024, 768,
+            { touch: false, audioStartsAfterMs: 6000, audioStarts: "resume" });
+        const note = "No sound: the browser did not start it";
+        const keysLine = () => page.$eval("#keys", (line) => line.textContent);
+        assert.doesNotMatch(await keysLine(), /No sound/);
+        const pressed = Date.now();
+        await page.keyboard.press("Space");
+        // After at most 2 s the game plays on: the worm comes in.
+        await waitForScreen(page, "the worm in play", (s) => findHead(s) && findHead(s).row <= 18);
+        const played = Date.now() - pressed;
+        assert.ok(played >= 2000, `the worm came in ${played} ms after the key, before the sound was given up`);
+        const line = await keysLine();
+        assert.equal(line.split(note).length, 2, `the keys line says so once: ${line}`);
+        const { tones, missed, allowed } = await page.evaluate(() => ({
+            tones: window.crawlie.tones.length, missed: window.crawlie.missedTones, allowed: window.crawlie.audioAllowed(),
+        }));
+        assert.equal(allowed, false);
+        assert.equal(tones, 0, "no tone placed on a clock that does not run");
+        assert.deepEqual(missed.slice(0, 4).map((tone) => tone.hertz), [220, 440, 880, 1760], "the jingle went unheard");
+        // The clock runs at last: the note goes, and the next world is heard.
+        await page.waitForFunction(() => window.crawlie.audioAllowed(), { timeout: 60000 });
+        assert.doesNotMatch(await keysLine(), /No sound/);
+        await waitForScreen(page, "the continue prompt", atContinue, 60);
+        const before = await page.evaluate(() => window.crawlie.tones.length);
+        await page.keyboard.press("Space");
+        await page.waitForFunction((n) => window.crawlie.tones.length >= n + 4, { timeout: 60000 }, before);
+        const heard = await page.evaluate((n) => window.crawlie.tones.slice(n, n + 4).map((tone) => tone.hertz), before);
+        assert.deepEqual(heard, [220, 440, 880, 1760]);
+        assert.deepEqual(problems, []);
+        await page.close();
     });
 
     await t.test("a whole game by touch alone, held upright", async (tt) => {
@@ -312,7 +332,9 @@ test("the page on phones and tablets", async (t) => {
         // The first touch starts the game, and the sound.
         await tap(page, space);
         await waitForScreen(page, "the world", inWorld);
-        assert.equal(await page.evaluate(() => window.crawlie.audioAllowed()), true, "the first touch started the sound");
+        // The audio clock counts as running once it has moved, a moment on.
+        await page.waitForFunction(() => window.crawlie.audioAllowed(), { timeout: 10000 })
+            .catch(() => assert.fail("the first touch did not start the sound"));
 
         await tt.test("swipes steer at once, one key each, in order", async () => {
             const entered = await waitForHeading(page, 0, (head) => head.row <= 17, 30);
@@ -399,7 +421,7 @@ test("the page on phones and tablets", async (t) => {
             await tap(page, escape);
             await page.waitForFunction(() => window.crawlie.ended, { timeout: 60000 });
             await tap(page, "#again");
-            await page.waitForFunction(() => !window.crawlie.ended, { timeout: 60000 });
+            await page.waitForFunction(() => window.crawlie && !window.crawlie.ended, { timeout: 60000 });
             await waitForScreen(page, "the title again", onTitle);
             await tap(page, help);
             await waitForScreen(page, "the instructions", (s) => s.text(1, 1, 16) === "This is Crawlie:");
@@ -444,7 +466,8 @@ test("the page on phones and tablets", async (t) => {
         assert.equal(manifest.background_color, "#000000");
         const icons = manifest.icons.map((icon) => ({ src: new URL(icon.src, url).href, sizes: icon.sizes }));
         icons.push({ src: await page.$eval('link[rel="icon"]', (link) => link.href), sizes: "32x32" });
-        assert.deepEqual(manifest.icons.map((icon) => icon.sizes).sort(), ["192x192", "512x512"]);
+        assert.deepEqual(manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose}`).sort(),
+            ["192x192 any", "512x512 any", "512x512 maskable"]);
         for (const icon of icons) {
             const loaded = await page.evaluate(async (src) => {
                 const response = await fetch(src);

@@ -1,7 +1,7 @@
 // The speaker's tones placed on a simulated audio clock: the game's rhythm
 // kept through late wake-ups and clocks that drift apart, back-to-back
 // tones joined without a gap, late tones cut, a fresh start after a
-// stall, and the tones held while the audio clock first starts.
+// stall, and the first tones on a clock that has only just started.
 #include "console/web/tone_clock.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +112,37 @@ TEST(ToneClock, BackToBackTonesRunOnWithoutAGap) {
     EXPECT_NEAR(after->start - jingle.back().stop, 0.1, 0.002);
 }
 
+TEST(ToneClock, ATuneHandedOverLateIsHeardWhole) {
+    // The jingle's second note handed over this long after its start: past
+    // the lead and the first note's end, not so long that it is news of old.
+    for (Micros lateBy : {Micros{45000}, Micros{120000}}) {
+        SCOPED_TRACE(lateBy);
+        ToneClock clock;
+        AudioClock audio;
+        Micros start = 2000000;
+        Micros length = ticksToMicros(0.2);
+        std::vector<PlacedTone> jingle;
+        Micros late = 0;
+        for (int hertz : {220, 440, 880, 1760}) {
+            if (hertz == 440) late = lateBy;
+            Micros now = start + late;
+            auto placed = clock.place(hertz, start, length, now, audio.at(now));
+            ASSERT_TRUE(placed) << hertz << " missed";
+            EXPECT_NEAR(placed->stop - placed->start, length / 1e6, 1e-9) << hertz << " cut short";
+            EXPECT_GE(placed->start, audio.at(now)) << hertz;
+            jingle.push_back(*placed);
+            start += length;
+        }
+        EXPECT_FALSE(jingle[1].continues);
+        EXPECT_GE(jingle[1].start, jingle[0].stop);
+        // The notes after the late one, handed over as late, run on from it.
+        for (std::size_t i = 2; i < jingle.size(); ++i) {
+            EXPECT_TRUE(jingle[i].continues) << i;
+            EXPECT_EQ(jingle[i].start, jingle[i - 1].stop) << i;
+        }
+    }
+}
+
 TEST(ToneClock, LateTonesSoundWhatIsLeftAndPastOnesNothing) {
     ToneClock clock;
     AudioClock audio;
@@ -215,104 +246,36 @@ std::vector<GameTone> firstTones(Micros from) {
         tones.push_back({hertz, from, note});
         from += note;
     }
+    for (int i = 0; i < 8; ++i) tones.push_back({220, from + ticksToMicros(18) + i * kStep, kTick});
     return tones;
 }
 
-TEST(ToneClock, TonesHeldForAQuickStartSoundInTheirRhythm) {
-    // The browser lets the audio clock run this long after the first tone;
-    // it reads zero until then, and starts from there.
-    for (Micros runsAfter : {Micros{5000}, Micros{60000}, Micros{450000}}) {
-        SCOPED_TRACE(runsAfter);
+TEST(ToneClock, TheFirstTonesOnAClockJustStartedAreWholeAndInRhythm) {
+    // The game waits at its first tone until the audio clock runs, its own
+    // clock stopped meanwhile: the tone is handed over on time, to a clock
+    // that reads a little (or, where it only now says so, a lot) past zero.
+    for (double runsAt : {0.0027, 0.05, 1.2}) {
+        SCOPED_TRACE(runsAt);
         ToneClock clock;
-        const Micros first = 3000000;
-        std::vector<GameTone> jingle = firstTones(first);
-        for (const GameTone& tone : jingle) {
-            if (tone.start >= first + runsAfter) break;
-            clock.hold(tone.hertz, tone.start, tone.length);
+        Micros first = 4000000;
+        AudioClock audio{static_cast<double>(first) / 1e6 - runsAt};
+        std::vector<PlacedTone> placed;
+        for (const GameTone& tone : firstTones(first)) {
+            auto at = clock.place(tone.hertz, tone.start, tone.length, tone.start, audio.at(tone.start));
+            ASSERT_TRUE(at) << tone.hertz;
+            EXPECT_NEAR(at->stop - at->start, tone.length / 1e6, 1e-9) << "cut short";
+            placed.push_back(*at);
         }
-        Micros runs = first + runsAfter;
-        double audioNow = 0.0027;  // the clock's first render quantum
-        Released released = clock.release(runs, audioNow);
-        EXPECT_EQ(released.forgotten, 0);
-        EXPECT_FALSE(clock.holding());
-        // The rest of the jingle comes on time once the clock runs.
-        std::vector<std::optional<PlacedTone>> placed;
-        for (const ReleasedTone& held : released.tones) placed.push_back(held.placed);
-        for (std::size_t i = released.tones.size(); i < jingle.size(); ++i) {
-            Micros now = std::max(jingle[i].start, runs) + 500;
-            double at = audioNow + static_cast<double>(now - runs) / 1e6;
-            placed.push_back(clock.place(jingle[i].hertz, jingle[i].start, jingle[i].length, now, at));
+        EXPECT_NEAR(placed[0].start - audio.at(first), ToneClock::kLead, 1e-9);
+        for (int i = 1; i < 4; ++i) {
+            EXPECT_TRUE(placed[i].continues) << "note " << i;
+            EXPECT_EQ(placed[i].start, placed[i - 1].stop) << "note " << i;
         }
-        ASSERT_EQ(placed.size(), jingle.size());
-        for (std::size_t i = 0; i < jingle.size(); ++i) {
-            SCOPED_TRACE(i);
-            ASSERT_TRUE(placed[i]);
-            EXPECT_EQ(placed[i]->hertz, jingle[i].hertz);
-            // Whole, and one after another without a gap.
-            EXPECT_NEAR(placed[i]->stop - placed[i]->start, jingle[i].length / 1e6, 1e-9);
-            if (i == 0) {
-                EXPECT_NEAR(placed[0]->start, audioNow + ToneClock::kLead, 1e-9);
-            } else {
-                EXPECT_EQ(placed[i]->start, placed[i - 1]->stop);
-            }
+        for (std::size_t i = 5; i < placed.size(); ++i) {
+            EXPECT_NEAR(placed[i].start - placed[i - 1].start, kStep / 1e6, 0.001) << "tick " << i;
         }
-
-        // After the start pause the ticks are back a steady lead ahead of the
-        // clock, whatever the start cost.
-        Micros tick = runs + 2000000;
-        double at = audioNow + 2.0;
-        auto placedTick = clock.place(220, tick, kTick, tick + 1000, at + 0.001);
-        ASSERT_TRUE(placedTick);
-        EXPECT_NEAR(placedTick->start, at + ToneClock::kLead, 0.002);
+        EXPECT_EQ(clock.restarts(), 0);
     }
-}
-
-TEST(ToneClock, TonesHeldForASlowStartSoundWhatIsLeftOfThem) {
-    // Ticks a step apart, then the crash's long low tone; the clock runs
-    // 700 ms after the first tick, 100 ms into the crash tone.
-    ToneClock clock;
-    const Micros first = 1000000;
-    const Micros crashLength = ticksToMicros(4);
-    std::vector<GameTone> tones;
-    for (int i = 0; i < 5; ++i) tones.push_back({220, first + i * kStep, kTick});
-    Micros crashStart = first + 600000;
-    tones.push_back({37, crashStart, crashLength});
-    for (const GameTone& tone : tones) clock.hold(tone.hertz, tone.start, tone.length);
-    ASSERT_TRUE(clock.holding());
-
-    Micros runs = crashStart + 100000;
-    double audioNow = 0.0027;
-    Released released = clock.release(runs, audioNow);
-    ASSERT_EQ(released.tones.size(), tones.size());
-    for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(released.tones[i].tone.start, tones[i].start) << i;
-        EXPECT_FALSE(released.tones[i].placed) << "tick " << i << " was over";
-    }
-    const ReleasedTone& crash = released.tones.back();
-    EXPECT_EQ(crash.tone.hertz, 37);
-    ASSERT_TRUE(crash.placed);
-    EXPECT_NEAR(crash.placed->start, audioNow + ToneClock::kLead / 3, 1e-9);
-    EXPECT_NEAR(crash.placed->stop - crash.placed->start,
-                (crashLength - 100000) / 1e6 + ToneClock::kLead * 2 / 3, 1e-6);
-}
-
-TEST(ToneClock, AClockThatNeverStartsHoldsOnlyTheNewestTones) {
-    ToneClock clock;
-    const std::size_t extra = 10;
-    for (std::size_t i = 0; i < ToneClock::kMostHeldTones + extra; ++i) {
-        clock.hold(220, 1000000 + static_cast<Micros>(i) * kStep, kTick);
-    }
-    clock.hold(0, 9000000, kTick);  // not a tone the speaker makes: never held
-    Micros last = 1000000 + static_cast<Micros>(ToneClock::kMostHeldTones + extra - 1) * kStep;
-    Released released = clock.release(last + 1000, 0.0027);
-    EXPECT_EQ(released.forgotten, static_cast<int>(extra));
-    ASSERT_EQ(released.tones.size(), ToneClock::kMostHeldTones);
-    EXPECT_EQ(released.tones.back().tone.start, last);
-    // Long after the oldest held tone: with the picture, so only the newest
-    // tick, still sounding, is heard.
-    EXPECT_TRUE(released.tones.back().placed);
-    EXPECT_FALSE(released.tones.front().placed);
-    EXPECT_FALSE(clock.holding());
 }
 
 }  // namespace
