@@ -17,7 +17,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace crawlie::testing_pty {
 namespace {
@@ -103,7 +103,15 @@ void PtyTerminal::output(const char* bytes, size_t length, void* self) {
         answer.back() == 'c')
         return;
     auto due = Clock::now() + std::chrono::milliseconds(pty->answers_.delayMilliseconds);
-    pty->dueAnswers_.push_back({due, answer});
+    auto cut = std::chrono::milliseconds(pty->answers_.cutMilliseconds);
+    std::size_t at = pty->answers_.cutAfter;
+    if (at > 0 && !pty->firstAnswered_ && at < answer.size()) {
+        pty->dueAnswers_.push_back({due, answer.substr(0, at)});
+        pty->dueAnswers_.push_back({due + cut, answer.substr(at)});
+    } else {
+        pty->dueAnswers_.push_back({at > 0 ? due + cut : due, answer});
+    }
+    pty->firstAnswered_ = true;
     pty->sendDueAnswers();
 }
 

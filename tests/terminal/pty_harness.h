@@ -34,10 +34,14 @@ class PtyTerminal {
     // device attributes): as libvterm does, later than that, not at all, or
     // all but the xterm-like secondary attributes. And whether it reads the
     // program's bytes as UTF-8 or as one byte a character. Set before start.
+    // `cutAfter` cuts the first answer after so many bytes; its rest, and
+    // every answer after it, come `cutMilliseconds` later.
     struct Answers {
         bool given = true;
         bool secondaryAttributes = true;
         int delayMilliseconds = 0;
+        std::size_t cutAfter = 0;
+        int cutMilliseconds = 0;
     };
     void answer(Answers answers) { answers_ = answers; }
     void readUtf8(bool utf8);
@@ -112,6 +116,7 @@ class PtyTerminal {
         std::string bytes;
     };
     std::vector<DueAnswer> dueAnswers_;
+    bool firstAnswered_ = false;
     bool honourSizeRequests_ = false;
     std::vector<std::pair<int, int>> sizeRequests_;
     std::string written_;

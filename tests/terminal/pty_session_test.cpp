@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "tests/terminal/pty_harness.h"
 
 namespace crawlie::testing_pty {
@@ -183,6 +185,33 @@ TEST(PtySession, KeysTypedOnTheTerminal) {
     }
     pty.type("q");
     EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// Esc and a key in one read (typed fast, pasted, or over a slow link) are
+// Alt with the key only where the entry says the terminal sends Alt so
+// (xterm's has `km`, st's not), and only for a key with an Alt code.
+TEST(PtySession, EscAndAKeyInOneRead) {
+    struct Case {
+        const char* term;
+        std::string bytes;
+        std::string lastKey;  // the demo shows the last key and how many came
+    };
+    const Case cases[] = {
+        {"xterm-256color", "\x1b ", "key 2: 32"},
+        {"xterm-256color", "\x1bh", "key 1: 0 35"},
+        {"st-256color", "\x1bh", "key 2: 104"},
+        {"st-256color", "\x1b[1;3A", "key 1: 0 152"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + c.bytes.substr(1));
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, c.term);
+        ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }));
+        pty.type(c.bytes);
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.shows(c.lastKey); })) << pty.allText();
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
 }
 
 struct WayOut {
@@ -456,6 +485,48 @@ TEST(PtySession, CharacterSetFromTheLocale) {
 }
 
 // Terminal types whose entries are not installed play with their family's.
+// TERM comes from outside: its escapes are shown, never sent, and a long
+// one is cut.
+TEST(PtySession, RefusalShowsTheTerminalTypesControlCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"evil\x1b]0;PWNED\a", "TERM=evil\\e]0;PWNED\\x07 is unknown"},
+        {std::string(500, 't'), "TERM=" + std::string(64, 't') + "... is unknown"},
+    };
+    for (const auto& [term, message] : cases) {
+        PtyTerminal pty(25, 80);
+        pty.start({kDemo}, term);
+        EXPECT_EQ(pty.waitForExit(), 1);
+        EXPECT_EQ(pty.written().find("\x1b]"), std::string::npos) << pty.written();
+        EXPECT_NE(pty.written().find(message), std::string::npos) << pty.written();
+    }
+}
+
+// LINES and COLUMNS are often stale, and may ask for any size: the game
+// takes the terminal's own, and curses only as much memory as that needs.
+TEST(PtySession, SizeFromTheTerminalNotTheEnvironment) {
+    const std::vector<std::pair<std::string, std::string>> cases[] = {
+        {{"LINES", "3000"}, {"COLUMNS", "3000"}},
+        {{"COLUMNS", "999999999"}},
+        {{"LINES", "10"}, {"COLUMNS", "20"}},
+    };
+    for (const auto& environment : cases) {
+        SCOPED_TRACE(environment.back().second);
+        PtyTerminal pty(25, 40);
+        pty.start({kDemo}, "xterm-256color", false, environment);
+        ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); })) << pty.allText();
+        expectKnownCells(pty, Layout{25, 40, 0, 0, 1});
+        // The largest set the program ever had in memory, in kB.
+        std::ifstream status("/proc/" + std::to_string(pty.pid()) + "/status");
+        long peak = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, 300 * 1024) << "kB at most";
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
 TEST(PtySession, UnknownTypesOfKnownFamilies) {
     for (const char* term : {"xterm-nowhere", "screen-nowhere", "tmux-nowhere", "rxvt-nowhere"}) {
         PtyTerminal pty(25, 40);

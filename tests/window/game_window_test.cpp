@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 
 #include "console/console.h"
 #include "console/memory_backend.h"
 #include "console/raster/png.h"
+#include "console/window/right_alt.h"
+#include "tests/stand_in_program.h"
 #include "game/flow.h"
 #include "window_game_suite.h"
 #include "xvfb_harness.h"
@@ -355,6 +359,8 @@ TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"only X11 asked for", {"SDL_VIDEODRIVER=x11"}},
         {"nothing asked for", {"XDG_RUNTIME_DIR=" + runtime}},
+        // Wayland's library would add its own line on a missing runtime folder.
+        {"no display at :199, nor a runtime folder", {"DISPLAY=:199", "XDG_RUNTIME_DIR"}},
     };
     for (const auto& [what, environment] : cases) {
         SCOPED_TRACE(what);
@@ -373,6 +379,42 @@ TEST_F(GameWindowTest, NoDisplayIsOneLineWithTheReason) {
         EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
     }
     rmdir(runtime.c_str());
+}
+
+// The X server's US layout has no AltGr: its right Alt is Alt_R, and the
+// game reads it as Alt.
+TEST_F(GameWindowTest, RightAltOfAUsLayoutIsAlt) {
+    setenv("DISPLAY", display_->name().c_str(), 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("right Alt", 0, 0, 40, 25, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    EXPECT_FALSE(rightAltIsAltGr(window));
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A game needs no session bus: where none is named, D-Bus would start one
+// through dbus-launch, found on PATH, for SDL's look at input methods.
+TEST_F(GameWindowTest, StartsNoOtherProgram) {
+    StandInProgram launcher("dbus-launch");
+    const std::string& folder = launcher.folder();
+    {
+        WindowGame game(
+            CRAWLIE_WINDOW_PATH, display_->name(),
+            {"SDL_AUDIODRIVER=dummy",
+             "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS ":print_suppressions=0",
+             "PATH=" + folder, "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR=" + folder});
+        ASSERT_TRUE(game.findWindow());
+        ASSERT_TRUE(game.press({"space"}));  // text input on, as in play
+        expectScreen(game, screenAfter({{0, " "}}, 1000000), frameOrPanel, "world");
+        ASSERT_TRUE(game.askToClose());
+        auto ended = game.waitForExit(30);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0) << ended->errors;
+    }
+    EXPECT_EQ(launcher.firstStart(), "") << "started";
 }
 
 }  // namespace

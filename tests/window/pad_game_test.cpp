@@ -9,7 +9,7 @@
 
 #include "bench/autopilot.h"
 #include "console/console.h"
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "console/window/window_backend.h"
 #include "game/flow.h"
 #include "virtual_pad.h"

@@ -28,13 +28,14 @@ double seconds() {
 int statusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
 // The environment with DISPLAY replaced and `extra` added in place of any
-// settings of the same names. The window goes where the test says: a video
-// driver chosen for the whole test run does not come along.
+// settings of the same names (a bare NAME in `extra` unsets it). The window
+// goes where the test says: a video driver chosen for the whole test run
+// does not come along.
 std::vector<std::string> environmentWith(const std::string& display,
                                          const std::vector<std::string>& extra) {
     std::vector<std::string> dropped = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
     for (const std::string& setting : extra)
-        dropped.push_back(setting.substr(0, setting.find('=') + 1));
+        dropped.push_back(setting.substr(0, setting.find('=')) + "=");
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -44,7 +45,8 @@ std::vector<std::string> environmentWith(const std::string& display,
         env.push_back(entry);
     }
     if (!display.empty()) env.push_back("DISPLAY=" + display);
-    env.insert(env.end(), extra.begin(), extra.end());
+    for (const std::string& setting : extra)
+        if (setting.find('=') != std::string::npos) env.push_back(setting);
     return env;
 }
 
@@ -174,9 +176,12 @@ std::optional<std::string> runTool(const std::string& display,
 }
 
 WindowGame::WindowGame(const std::string& program, const std::string& display,
-                       const std::vector<std::string>& environment)
+                       const std::vector<std::string>& environment,
+                       const std::vector<std::string>& arguments)
     : display_(display) {
-    program_ = spawn({program}, environmentWith(display, environment), nullptr, &errors_);
+    std::vector<std::string> command = {program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    program_ = spawn(command, environmentWith(display, environment), nullptr, &errors_);
     if (errors_ >= 0) fcntl(errors_, F_SETFL, O_NONBLOCK);
 }
 
@@ -209,7 +214,7 @@ bool WindowGame::findWindow(double wait) {
     while (seconds() < giveUp) {
         if (program_ < 0 || waitForExit(0)) return false;
         auto found =
-            runTool(display_, {"xdotool", "search", "--onlyvisible", "--name", "^Crawlie$"});
+            runTool(display_, {"xdotool", "search", "--onlyvisible", "--name", "^Crawlie( - .*)?$"});
         if (found && !found->empty()) {
             window_ = std::stoul(*found);
             return runTool(display_, {"xdotool", "windowfocus", "--sync", std::to_string(window_)})

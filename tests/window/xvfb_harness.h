@@ -53,15 +53,18 @@ std::optional<std::string> runTool(const std::string& display,
 class WindowGame {
   public:
     // Starts the program on the display; `environment` entries are added,
-    // in place of inherited ones of the same names (SDL_VIDEODRIVER is
-    // never inherited).
+    // in place of inherited ones of the same names, and a bare NAME unsets
+    // it (SDL_VIDEODRIVER is never inherited).
+    // `arguments` follow the program's name on its command line.
     WindowGame(const std::string& program, const std::string& display,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& arguments = {});
     ~WindowGame();
     WindowGame(const WindowGame&) = delete;
     WindowGame& operator=(const WindowGame&) = delete;
 
-    // Waits (generously) for the window titled "Crawlie" to be mapped and
+    // Waits (generously) for the window titled "Crawlie" (or "Crawlie - "
+    // and a caption) to be mapped and
     // takes the keyboard focus for it.
     bool findWindow(double seconds = 30);
     unsigned long window() const { return window_; }
