@@ -4,7 +4,10 @@
 // otherwise come too late or far too early.
 #include "console/web/tone_clock.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "console/timing.h"
 
 namespace crawlie {
 
@@ -31,6 +34,11 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
                                            double audioNow) {
     if (hertz <= 0 || length <= 0) return std::nullopt;
     double wanted = audioNow + kLead - seconds(now);
+    // Where a tune starts afresh: its first note at the lead, though the
+    // game hands it over a little after its start on the timeline, as it
+    // does when its schedule catches up after drawing a world; later than
+    // that it is late indeed.
+    double fresh = wanted + seconds(std::clamp<Micros>(now - start, 0, kScheduleSlack));
     // An audio clock that has not moved since the last tone while the
     // timeline has is stopped (starting, started again after a quiet spell,
     // or its thread starved on a busy machine): tones keep their places on
@@ -39,7 +47,7 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
     lastAudioNow_ = audioNow;
     lastNow_ = now;
     if (!anchored_) {
-        offset_ = wanted;
+        offset_ = fresh;
         anchored_ = true;
     } else if (!stopped) {
         double error = wanted - offset_;
@@ -52,7 +60,7 @@ std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros lengt
             offset_ = wanted;
             ++restarts_;
         } else if (haveLast_ && audioNow - lastStop_ >= kRest) {
-            offset_ = wanted;
+            offset_ = fresh;
         } else {
             offset_ += error * kGain;
         }

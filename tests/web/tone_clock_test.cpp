@@ -143,6 +143,45 @@ TEST(ToneClock, ATuneHandedOverLateIsHeardWhole) {
     }
 }
 
+TEST(ToneClock, ATuneStartingAfreshIsHeardWholeThoughHandedOverWithinTheSchedulesSlack) {
+    // The game's schedule may stand a little behind the clock after drawing
+    // a world, so the first note of the jingle that follows reaches the
+    // clock that much after its start on the timeline.
+    struct Case {
+        const char* name;
+        bool afterARest;
+        Micros lateBy;
+    };
+    for (Case c : {Case{"the first tone, a little late", false, 25000},
+                   Case{"the first tone, nearly the slack late", false, 45000},
+                   Case{"after a rest, nearly the slack late", true, 45000}}) {
+        SCOPED_TRACE(c.name);
+        ToneClock clock;
+        AudioClock audio;
+        Micros start = 2000000;
+        if (c.afterARest) {
+            ASSERT_TRUE(clock.place(110, 1000000, kTick, 1000000, audio.at(1000000)));
+        }
+        Micros length = ticksToMicros(0.2);
+        Micros now = start + c.lateBy;
+        std::vector<PlacedTone> jingle;
+        for (int hertz : {220, 440, 880, 1760}) {
+            auto placed = clock.place(hertz, start, length, now, audio.at(now));
+            ASSERT_TRUE(placed) << hertz << " missed";
+            jingle.push_back(*placed);
+            start += length;
+            now = start + 1500;  // the rest each handed over as its start comes
+        }
+        EXPECT_NEAR(jingle[0].start, audio.at(2000000 + c.lateBy) + ToneClock::kLead, 1e-9);
+        for (std::size_t i = 0; i < jingle.size(); ++i) {
+            EXPECT_NEAR(jingle[i].stop - jingle[i].start, length / 1e6, 1e-9) << i << " cut short";
+            if (i > 0) {
+                EXPECT_EQ(jingle[i].start, jingle[i - 1].stop) << i;
+            }
+        }
+    }
+}
+
 TEST(ToneClock, LateTonesSoundWhatIsLeftAndPastOnesNothing) {
     ToneClock clock;
     AudioClock audio;
