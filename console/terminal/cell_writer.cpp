@@ -73,8 +73,8 @@ CellWriter::CellWriter(ColourDepth depth, bool utf8)
       cuf_("cuf"),
       cuu_("cuu"),
       cud_("cud"),
-      setaf_(stringCapability("setaf")),
-      setab_(stringCapability("setab")),
+      setaf_("setaf"),
+      setab_("setab"),
       sgr0_(stringCapability("sgr0")),
       bold_(stringCapability("bold")),
       blink_(stringCapability("blink")),
@@ -202,7 +202,7 @@ void CellWriter::colour(bool foreground, int value) {
     } else if (depth_ == ColourDepth::sixteenBySgr && value >= 8) {
         out_ += "\x1b[" + std::to_string((foreground ? 90 : 100) + value - 8) + 'm';
     } else {
-        capability(tiparm(foreground ? setaf_ : setab_, value));
+        out_ += (foreground ? setaf_ : setab_)(value);
     }
 }
 

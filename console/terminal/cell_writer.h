@@ -74,8 +74,8 @@ class CellWriter {
     Texts cuf_;
     Texts cuu_;
     Texts cud_;
-    const char* setaf_;
-    const char* setab_;
+    Texts setaf_;
+    Texts setab_;
     const char* sgr0_;
     const char* bold_;
     const char* blink_;
