@@ -148,6 +148,10 @@ test(`the page in ${engine}`, async (t) => {
         await steer(page, 120, (s) => inWorld(s) && foodToGo(s) < food);
         const fed = await readScreen(page);
         assert.ok(foodToGo(fed) < food, `the food is not eaten: ${fed.text(22)}`);
+        // Two seconds more, so that the game has ticks enough to measure
+        // even where the food lay next to the worm.
+        const steeredOn = Date.now() + 2000;
+        await steer(page, 10, () => Date.now() >= steeredOn);
         // Left alone, the worm runs into something.
         await waitForScreen(page, "a crash", atPrompt, 60);
     });
