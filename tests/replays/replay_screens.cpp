@@ -9,6 +9,7 @@
 #include "console/memory_backend.h"
 #include "console/replay/replay_backend.h"
 #include "game/flow.h"
+#include "game/replay_check.h"
 
 namespace crawlie::replays {
 namespace {
@@ -121,6 +122,21 @@ std::string readFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string faultOfACutRecording(const std::string& file, const std::string& second) {
+    ReplayRead read = readReplayFile(file);
+    if (!read.replay) return describe(read.error, file);
+    const Replay& replay = *read.replay;
+    if (!replay.seed) return "no seed in " + readFile(file);
+    if (replay.endedAt) return "an end in " + readFile(file);
+    if (replay.keys.size() != 2 || replay.keys[0].key != " " || replay.keys[1].key != second)
+        return "other keys than SPACE and the second in " + readFile(file);
+    ReplayCheck check = checkReplay(replay);
+    if (!check.playedToItsEnd) return "did not play to its end: " + check.line;
+    if (check.line.find("the keys ran out") == std::string::npos)
+        return "the keys did not run out: " + check.line;
+    return "";
 }
 
 }  // namespace crawlie::replays

@@ -34,4 +34,9 @@ bool showsCheckpoint(const std::vector<std::string>& shown, const Checkpoint& ch
 
 std::string readFile(const std::string& path);
 
+// What is wrong with a recording cut short after SPACE and `second`: it must
+// read, have its seed and no end, hold just those two keys, and play to its
+// end on the in-memory back end with its keys run out. Empty when nothing is.
+std::string faultOfACutRecording(const std::string& file, const std::string& second);
+
 }  // namespace crawlie::replays

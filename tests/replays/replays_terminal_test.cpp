@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "console/pc/key_texts.h"
-#include "game/replay_check.h"
 #include "tests/replays/replay_screens.h"
 #include "tests/terminal/game_session.h"
 
@@ -91,16 +90,7 @@ TEST_P(RecordingCut, KeepsEverythingUpToThatMoment) {
     GetParam().cut(s);
     EXPECT_EQ(s.pty.waitForExit(20), GetParam().status);
 
-    ReplayRead read = readReplayFile(file);
-    ASSERT_TRUE(read.replay) << describe(read.error, file);
-    EXPECT_TRUE(read.replay->seed);
-    EXPECT_FALSE(read.replay->endedAt);
-    ASSERT_EQ(read.replay->keys.size(), 2u) << replays::readFile(file);
-    EXPECT_EQ(read.replay->keys[0].key, " ");
-    EXPECT_EQ(read.replay->keys[1].key, extendedKey(scan::kLeft));
-    ReplayCheck check = checkReplay(*read.replay);
-    EXPECT_TRUE(check.playedToItsEnd) << check.line;
-    EXPECT_NE(check.line.find("the keys ran out"), std::string::npos) << check.line;
+    EXPECT_EQ(replays::faultOfACutRecording(file, extendedKey(scan::kLeft)), "");
     std::filesystem::remove(file);
 }
 

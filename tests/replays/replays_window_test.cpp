@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include "game/replay_check.h"
 #include "tests/replays/replay_screens.h"
 #include "tests/window/window_game_suite.h"
 
@@ -88,14 +87,7 @@ TEST_F(WindowGameSuite, ARecordingCutByClosingTheWindowKeepsItsKeys) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, 0) << ended->errors;
 
-    ReplayRead read = readReplayFile(file);
-    ASSERT_TRUE(read.replay) << describe(read.error, file);
-    EXPECT_TRUE(read.replay->seed);
-    EXPECT_FALSE(read.replay->endedAt);
-    ASSERT_EQ(read.replay->keys.size(), 2u) << replays::readFile(file);
-    EXPECT_EQ(read.replay->keys[0].key, " ");
-    EXPECT_EQ(read.replay->keys[1].key, std::string("\0K", 2));
-    EXPECT_TRUE(checkReplay(*read.replay).playedToItsEnd);
+    EXPECT_EQ(replays::faultOfACutRecording(file, std::string("\0K", 2)), "");
     std::filesystem::remove(file);
 }
 
