@@ -28,13 +28,8 @@ TEST_P(WindowReplay, ShowsTheScreensOfTheInMemoryGame) {
     ASSERT_EQ(replays::screensText(checkpoints),
               replays::readFile(kFolder + "/" + GetParam() + ".screens"));
 
-    auto game = std::make_unique<WindowGame>(
-        CRAWLIE_WINDOW_PATH, display_->name(),
-        std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
-                                 "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                 ":print_suppressions=0"},
-        std::vector<std::string>{"--replay", file});
-    ASSERT_TRUE(game->findWindow());
+    auto game = start({"--replay", file});
+    ASSERT_NE(game->window(), 0ul);
     // Four times the pace: the start pause still shows for over half a second.
     ASSERT_TRUE(game->press({"plus", "plus"}));
     // The window's title names the keys and the speed.
@@ -71,13 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Replays, WindowReplay,
 TEST_F(WindowGameSuite, ARecordingCutByClosingTheWindowKeepsItsKeys) {
     std::string file = ::testing::TempDir() + "crawlie-window-cut.replay";
     std::filesystem::remove(file);
-    auto game = std::make_unique<WindowGame>(
-        CRAWLIE_WINDOW_PATH, display_->name(),
-        std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
-                                 "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                 ":print_suppressions=0"},
-        std::vector<std::string>{"--record", file});
-    ASSERT_TRUE(game->findWindow());
+    auto game = start({"--record", file});
+    ASSERT_NE(game->window(), 0ul);
     ASSERT_TRUE(game->press({"space"}));
     usleep(3000000);  // into the world, past the start pause
     ASSERT_TRUE(game->press({"Left"}));

@@ -51,14 +51,16 @@ struct WindowGameSuite : ::testing::Test {
         ASSERT_NE(font_, nullptr);
     }
 
-    std::unique_ptr<WindowGame> start() {
+    // The game with `arguments`, its window found (or a failure noted).
+    std::unique_ptr<WindowGame> start(const std::vector<std::string>& arguments = {}) {
         // Sound plays into SDL's silent driver, and leaks that SDL and the
         // X libraries leave at exit stay out of the sanitizer's report.
         auto game = std::make_unique<WindowGame>(
             CRAWLIE_WINDOW_PATH, display_->name(),
             std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
                                      "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                     ":print_suppressions=0"});
+                                     ":print_suppressions=0"},
+            arguments);
         EXPECT_TRUE(game->findWindow())
             << "no window; stderr: " << (game->waitForExit(0) ? game->waitForExit(0)->errors : "");
         return game;
