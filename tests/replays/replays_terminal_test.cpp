@@ -76,6 +76,8 @@ struct Cut {
     std::function<void(Session&)> cut;
 };
 
+void PrintTo(const Cut& c, std::ostream* out) { *out << c.name; }
+
 struct RecordingCut : ::testing::TestWithParam<Cut> {};
 
 TEST_P(RecordingCut, KeepsEverythingUpToThatMoment) {

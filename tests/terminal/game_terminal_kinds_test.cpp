@@ -129,6 +129,8 @@ struct TrueColour {
     const char* colourTerm;
 };
 
+void PrintTo(const TrueColour& t, std::ostream* out) { *out << t.name; }
+
 class TrueColourTest : public ::testing::TestWithParam<TrueColour> {};
 
 // Where the terminal takes 24-bit colour, the adapter's own colours go out

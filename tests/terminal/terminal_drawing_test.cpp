@@ -86,7 +86,9 @@ struct Redraw {
 
 void PrintTo(const Redraw& r, std::ostream* out) { *out << r.name; }
 
-class RedrawTest : public ::testing::TestWithParam<std::tuple<Redraw, const char*>> {};
+// The TERM goes as a string: a pointer would print (and name the case) by
+// its address.
+class RedrawTest : public ::testing::TestWithParam<std::tuple<Redraw, std::string>> {};
 
 TEST_P(RedrawTest, EveryCellAsTheScreenHasIt) {
     const auto& [redraw, term] = GetParam();
@@ -100,7 +102,7 @@ TEST_P(RedrawTest, EveryCellAsTheScreenHasIt) {
     ASSERT_TRUE(pty.waitUntil([&] {
         return pty.rows() == kRows && demoIsShown(pty) && !pty.shows("40 x 25");
     })) << pty.allText();
-    expectScreenExactly(pty, knownScreen(), std::string(term) == "xterm");
+    expectScreenExactly(pty, knownScreen(), term == "xterm");
     pty.type("q");
     EXPECT_EQ(pty.waitForExit(), 0);
 }
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      ASSERT_TRUE(p.waitUntil([&] { return p.shows("40 x 24"); }));
                                      p.resize(25, 40);
                                  }}),
-        ::testing::Values("xterm", "xterm-256color")),
+        ::testing::Values(std::string("xterm"), std::string("xterm-256color"))),
     [](const auto& info) {
         std::string term = std::get<1>(info.param);
         return std::string(std::get<0>(info.param).name) + (term == "xterm" ? "Eight" : "Sixteen");
