@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The same commit makes the same .deb, byte for byte: two clones of this
-# checkout's last commit, in folders of different names and depths, each
-# build the package's contents (not the tests) and the package, the second
-# with another umask and time zone for the clone and the build. Without SOURCE_DATE_EPOCH the files
-# take the commit's time. On a difference it names the files that differ.
+# The same sources make the same .deb, byte for byte: two clones of this
+# checkout's working tree as it is (its last commit with every change not yet
+# committed, and every new file that git does not ignore), in folders of
+# different names and depths, each build the package's contents (not the
+# tests) and the package, the second with another umask and time zone for
+# the clone and the build. Without SOURCE_DATE_EPOCH the files take the last
+# commit's time, as the checkout's own build gives them. On a difference it
+# names the files that differ.
 #   reproducible_test.sh SOURCE_DIR CMAKE CPACK GENERATOR
 # Ends with 77 (skipped) where git or dpkg-deb is missing or SOURCE_DIR is
 # no git checkout.
@@ -11,12 +14,24 @@ set -uo pipefail
 source=$1 cmake=$2 cpack=$3 generator=$4
 command -v git >/dev/null && command -v dpkg-deb >/dev/null ||
   { echo "git or dpkg-deb is missing: no reproducibility test"; exit 77; }
-commit=$(git -C "$source" rev-parse --verify -q HEAD) ||
+head=$(git -C "$source" rev-parse --verify -q HEAD) ||
   { echo "$source is no git checkout: no reproducibility test"; exit 77; }
-commit_time=$(git -C "$source" log -1 --format=%ct "$commit")
+commit_time=$(git -C "$source" log -1 --format=%ct "$head")
 work=$(mktemp -d "${TMPDIR:-/tmp}/crawlie-reproducible.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 unset SOURCE_DATE_EPOCH
+
+# The working tree as a commit on top of the last one, with the last one's
+# time, made through an index of its own: the checkout's index, branch and
+# files stay as they are (only git's object store gains the new objects).
+commit=$(cd "$source" && index=$(git rev-parse --git-path index) &&
+  { [ ! -f "$index" ] || cp "$index" "$work/index"; } && export GIT_INDEX_FILE="$work/index" &&
+  git add -A . && tree=$(git write-tree) &&
+  GIT_AUTHOR_DATE="@$commit_time" GIT_COMMITTER_DATE="@$commit_time" \
+    GIT_AUTHOR_NAME=crawlie GIT_AUTHOR_EMAIL=crawlie@crawlie.invalid \
+    GIT_COMMITTER_NAME=crawlie GIT_COMMITTER_EMAIL=crawlie@crawlie.invalid \
+    git commit-tree "$tree" -p "$head" -m "the working tree") ||
+  { echo "FAIL: cannot take the working tree of $source as a commit"; exit 1; }
 
 # Clones CLONE_DIR and makes its package in CLONE_DIR/package. cpack gives
 # the members of the .deb the modes its umask leaves them, so it runs with
@@ -63,4 +78,4 @@ if [ "$failures" -gt 0 ]; then
   echo "$failures failures"
   exit 1
 fi
-echo "the same package from both clones of $commit: $sums"
+echo "the same package from both clones of the working tree on $head: $sums"
