@@ -2,10 +2,12 @@
 // there is an audio device and silently, at the same pace, when there is none;
 // or a replay checked without the terminal.
 #include "console/terminal/terminal_session.h"
+#include "console/standard_streams.h"
 #include "game/command_line.h"
 #include "game/entry.h"
 
 int main(int argc, char* argv[]) {
+    crawlie::keepStandardStreamsOpen();
     crawlie::PlayOptions options;
     if (auto status =
             crawlie::answerCommandLine(argc, argv, crawlie::FrontEnd::terminal, options)) {

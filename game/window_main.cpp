@@ -1,10 +1,12 @@
 // Crawlie's entry in a window of its own: the same game and speaker as on
 // the terminal, with the screen drawn as the PC's colour text screen.
 #include "console/window/window_session.h"
+#include "console/standard_streams.h"
 #include "game/command_line.h"
 #include "game/entry.h"
 
 int main(int argc, char* argv[]) {
+    crawlie::keepStandardStreamsOpen();
     crawlie::PlayOptions options;
     if (auto status = crawlie::answerCommandLine(argc, argv, crawlie::FrontEnd::window, options)) {
         return *status;
