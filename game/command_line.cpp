@@ -42,7 +42,10 @@ constexpr std::string_view kOptions =
     "Options:\n"
     "  --help           this text\n"
     "  --version        the name and version\n"
-    "  --record FILE    keep the whole run in FILE, written as it goes\n"
+    "  --record FILE    keep the whole run in FILE, written as it goes; an\n"
+    "                   existing FILE is refused, and a folder (DIR/) gets a\n"
+    "                   new crawlie-YYYYMMDD-HHMMSS.replay\n"
+    "  --overwrite      with --record: replace an existing FILE\n"
     "  --replay FILE    play the run kept in FILE again, at its own pace\n";
 
 constexpr std::string_view kCheckOption =
@@ -95,13 +98,17 @@ std::string usageLine(FrontEnd frontEnd) {
 
 // The options that play: each at most once, a file after --record and
 // --replay, --check only with --replay and only without a screen of its own
-// to give up, no recording of a replay.
+// to give up, --overwrite only with --record, no recording of a replay.
 bool readPlayOptions(int argc, const char* const argv[], FrontEnd frontEnd, PlayOptions& options) {
     PlayOptions read;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--check" && frontEnd == FrontEnd::terminal && !read.check) {
             read.check = true;
+            continue;
+        }
+        if (argument == "--overwrite" && !read.overwrite) {
+            read.overwrite = true;
             continue;
         }
         std::string* file = argument == "--record"   ? &read.recordTo
@@ -111,6 +118,7 @@ bool readPlayOptions(int argc, const char* const argv[], FrontEnd frontEnd, Play
         *file = argv[++i];
     }
     if (read.check && read.replayFrom.empty()) return false;
+    if (read.overwrite && read.recordTo.empty()) return false;
     if (!read.recordTo.empty() && !read.replayFrom.empty()) return false;
     options = read;
     return true;

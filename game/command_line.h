@@ -1,7 +1,7 @@
 // What Crawlie's programs answer on their command line: --help and
-// --version answer and end the program; --record FILE and --replay FILE
-// (and, in the terminal's program, --check with a replay) say how the game
-// plays; anything else is a mistake, and with no argument the game plays.
+// --version answer and end the program; --record FILE (with --overwrite)
+// and --replay FILE (and, in the terminal's program, --check with a replay)
+// say how the game plays; anything else is a mistake, and with no argument the game plays.
 #pragma once
 
 #include <optional>
@@ -21,9 +21,10 @@ std::string_view gameVersion();
 // How the game is to play: kept in a replay file, played from one, or a
 // replay checked without a screen.
 struct PlayOptions {
-    std::string recordTo;    // --record FILE
+    std::string recordTo;    // --record FILE (or FOLDER/)
     std::string replayFrom;  // --replay FILE
     bool check = false;      // --check, with --replay
+    bool overwrite = false;  // --overwrite, with --record: an existing FILE is replaced
 };
 
 // Nothing when the game should play, as `options` say. Otherwise the exit

@@ -1,28 +1,49 @@
 // Recording and replaying a whole run on a front end, and checking a replay.
 #include "game/kept_run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 
 #include "console/console.h"
+#include "console/outside_text.h"
 #include "console/replay/replay_backend.h"
 #include "game/flow.h"
+#include "game/record_file.h"
 #include "game/replay_check.h"
 
 namespace crawlie {
 namespace {
 
+// Words from outside (a file's name) are escaped where they are put in.
 void tell(std::string_view program, const std::string& line) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
                  line.c_str());
+}
+
+// Each line whole, or the recording has failed.
+bool writeAll(int fd, const std::string& lines) {
+    std::size_t done = 0;
+    while (done < lines.size()) {
+        ssize_t n = ::write(fd, lines.data() + done, lines.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
 
 KeptRun::KeptRun(const PlayOptions& options, std::string_view program)
     : options_(options), program_(program) {}
+
+KeptRun::~KeptRun() {
+    writer_.reset();
+    if (fd_ >= 0) ::close(fd_);
+}
 
 bool KeptRun::open() {
     if (!options_.replayFrom.empty()) {
@@ -34,14 +55,15 @@ bool KeptRun::open() {
         replay_ = std::move(read.replay);
     }
     if (!options_.recordTo.empty()) {
-        errno = 0;
-        file_.open(options_.recordTo, std::ios::binary | std::ios::trunc);
-        if (!file_) {
-            std::string why = errno ? std::strerror(errno) : "it cannot be created";
-            tell(program_, options_.recordTo + ": the recording cannot be written (" + why + ")");
+        RecordFile file = openRecordFile(options_.recordTo, options_.overwrite);
+        if (file.fd < 0) {
+            tell(program_, file.why);
             return false;
         }
-        writer_.emplace(file_, gameVersion());
+        fd_ = file.fd;
+        recordPath_ = file.path;
+        writer_.emplace([fd = fd_](const std::string& lines) { return writeAll(fd, lines); },
+                        gameVersion());
     }
     return true;
 }
@@ -51,37 +73,43 @@ void KeptRun::play(ConsoleBackend& backend) {
     std::optional<RecordingBackend> recorder;
     ConsoleBackend* top = &backend;
     if (replay_) top = &player.emplace(backend, *replay_, true);
-    if (writer_) top = &recorder.emplace(backend, *writer_);
+    if (writer_) {
+        top = &recorder.emplace(backend, *writer_);
+        recorder->sayOnFailure("The recording stopped: its file cannot be written");
+    }
     Console console(*top);
     Game game(console);
+    int worlds = 0;
+    bool endedItself = false;
     try {
-        runGame(game);
-        if (recorder) recorder->finish();
-        if (player && player->keysLeft() > 0) {
-            fellShort_ = true;
-            note_ = options_.replayFrom + ": the game ended with " +
-                    std::to_string(player->keysLeft()) + " of the replay's keys never taken";
-        }
+        runCountingWorlds(game, worlds);
+        endedItself = true;
+        if (recorder) recorder->finish(outcomeOf(game, worlds, recorder->lastShown()));
     } catch (const ReplayOver& over) {
-        if (over.why == ReplayOver::keysRanOut)
-            note_ = options_.replayFrom + ": the replay's keys ran out; the game played on" +
-                    " without them until it waited for one";
+        if (over.why == ReplayOver::viewerEnded) return;  // ESC: nothing to judge
     }
+    if (!player) return;
+    ReplayVerdict verdict =
+        judgeReplay(*player, endedItself, outcomeOf(game, worlds, player->lastShown()));
+    note_ = verdict.note;
+    fellShort_ = !verdict.playedToItsEnd;
 }
 
 int KeptRun::finish(int status) {
     bool lost = false;
     if (writer_) {
-        bool failed = writer_->failed();
-        writer_.reset();  // a run that never left the title still gets its header
-        file_.close();
-        lost = failed || file_.fail();
+        writer_->writeHeaderNow();  // a run that never left the title still gets its header
+        lost = writer_->failed();
+        writer_.reset();
+        lost = ::close(fd_) != 0 || lost;
+        fd_ = -1;
         if (lost)
-            tell(program_, options_.recordTo + ": the recording could not be written in full");
+            tell(program_, visibleText(recordPath_, 400) +
+                               ": the recording could not be written in full");
     }
     if (status != 0) return status;
     if (lost) return 1;  // the run was played, but what was asked for is not kept
-    if (!note_.empty()) tell(program_, note_);
+    if (!note_.empty()) tell(program_, visibleText(options_.replayFrom, 400) + ": " + note_);
     return fellShort_ ? 1 : 0;
 }
 

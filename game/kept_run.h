@@ -4,7 +4,6 @@
 // on how the replay went once the screen is given back.
 #pragma once
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +19,9 @@ class KeptRun {
   public:
     // `program` starts every line for the player ("crawlie", "crawlie-window").
     KeptRun(const PlayOptions& options, std::string_view program);
+    ~KeptRun();
+    KeptRun(const KeptRun&) = delete;
+    KeptRun& operator=(const KeptRun&) = delete;
 
     // Opens the recording or reads the replay: false, with one line on
     // standard error naming the file (and the line at fault), when it cannot.
@@ -32,11 +34,17 @@ class KeptRun {
     // kept in full, and the status (1 for either).
     int finish(int status);
 
+    // The file recorded into (a new name, for a folder).
+    const std::string& recordedTo() const { return recordPath_; }
+    // What finish() says about the replay ("" for nothing), without the name.
+    const std::string& replayNote() const { return note_; }
+
   private:
     PlayOptions options_;
     std::string program_;
     std::optional<Replay> replay_;
-    std::ofstream file_;
+    int fd_ = -1;
+    std::string recordPath_;
     std::optional<ReplayWriter> writer_;
     std::string note_;  // for standard error, once the screen is given back
     bool fellShort_ = false;

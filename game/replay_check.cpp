@@ -1,5 +1,6 @@
 // The check of a replay: the game on the in-memory back end under the
-// replay's, stage by stage, noting the highest world any game reached.
+// replay's, stage by stage, noting the highest world any game reached, and
+// the verdict compared with what the recording says.
 #include "game/replay_check.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <cstdint>
 
 #include "console/memory_backend.h"
-#include "console/replay/replay_backend.h"
+#include "game/command_line.h"
 #include "game/flow.h"
 
 namespace crawlie {
@@ -27,38 +28,67 @@ std::string screenDigest(const ScreenGrid& screen) {
     return text;
 }
 
+void runCountingWorlds(Game& game, int& worlds) {
+    for (Stage stage = Stage::startUp; stage != Stage::programEnd;) {
+        stage = runStage(game, stage);
+        worlds = std::max<int>(worlds, game.level);
+    }
+}
+
+ReplayOutcome outcomeOf(const Game& game, int worlds, const ScreenGrid& lastShown) {
+    return ReplayOutcome{std::lround(game.score * 100.0), worlds, screenDigest(lastShown)};
+}
+
+ReplayVerdict judgeReplay(const ReplayBackend& player, bool endedItself,
+                          const ReplayOutcome& outcome) {
+    const Replay& replay = player.replay();
+    std::size_t left = player.keysLeft();
+    ReplayVerdict verdict;
+    verdict.playedToItsEnd = false;
+    if (player.seedMissing()) {
+        verdict.note = "the game chose a seed the replay does not have";
+    } else if (left > 0) {
+        verdict.note = "the game ended with " + std::to_string(left) + " of its " +
+                       std::to_string(replay.keys.size()) + " keys never taken";
+    } else if (!endedItself && replay.endedAt) {
+        verdict.note = "the keys ran out before the game ended where it was recorded to";
+    } else if (!endedItself) {
+        verdict.note = "the keys ran out: the game played on without them";
+        verdict.playedToItsEnd = true;
+    } else if (replay.outcome && *replay.outcome != outcome) {
+        verdict.note = "the run was recorded to end with " + outcomeText(*replay.outcome);
+    } else {
+        verdict.playedToItsEnd = true;
+    }
+    if (replay.programVersion != gameVersion()) {
+        if (!verdict.note.empty()) verdict.note += "; ";
+        verdict.note += "recorded by Crawlie " + replay.programVersion + ", played by " +
+                        std::string(gameVersion());
+    }
+    return verdict;
+}
+
 ReplayCheck checkReplay(const Replay& replay) {
     MemoryBackend memory;
     ReplayBackend player(memory, replay);
     Console console(player);
     Game game(console);
     bool endedItself = false;
-    std::int16_t worlds = 0;
+    int worlds = 0;
     try {
-        for (Stage stage = Stage::startUp; stage != Stage::programEnd;) {
-            stage = runStage(game, stage);
-            worlds = std::max(worlds, game.level);
-        }
+        runCountingWorlds(game, worlds);
         endedItself = true;
     } catch (const ReplayOver&) {
         // The keys ran out while the game waited for one.
     }
+    ReplayOutcome outcome = outcomeOf(game, worlds, player.lastShown());
     ReplayCheck check;
     auto points = [](float hundreds) { return std::to_string(std::lround(hundreds * 100.0)); };
     check.line = "score " + points(game.score) + " high " + points(game.highScore) + " worlds " +
-                 std::to_string(worlds) + " screen " + screenDigest(memory.shown());
-    std::size_t left = player.keysLeft();
-    if (player.seedMissing()) {
-        check.line += " (the game chose a seed the replay does not have)";
-    } else if (left > 0) {
-        check.line += " (the game ended with " + std::to_string(left) + " of its " +
-                      std::to_string(replay.keys.size()) + " keys never taken)";
-    } else if (!endedItself && replay.endedAt) {
-        check.line += " (the keys ran out before the game ended where it was recorded to)";
-    } else if (!endedItself) {
-        check.line += " (the keys ran out: the game played on without them)";
-    }
-    check.playedToItsEnd = left == 0 && (endedItself || !replay.endedAt) && !player.seedMissing();
+                 std::to_string(worlds) + " screen " + outcome.screen;
+    ReplayVerdict verdict = judgeReplay(player, endedItself, outcome);
+    if (!verdict.note.empty()) check.line += " (" + verdict.note + ")";
+    check.playedToItsEnd = verdict.playedToItsEnd;
     return check;
 }
 

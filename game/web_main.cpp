@@ -14,6 +14,7 @@
 #include "console/web/web_backend.h"
 #include "game/command_line.h"
 #include "game/flow.h"
+#include "game/replay_check.h"
 
 namespace {
 
@@ -36,9 +37,10 @@ std::string playRecorded(crawlie::WebBackend& backend) {
         crawlie::RecordingBackend recorder(backend, writer);
         crawlie::Console console(recorder);
         crawlie::Game game(console);
+        int worlds = 0;
         try {
-            crawlie::runGame(game);
-            recorder.finish();
+            crawlie::runCountingWorlds(game, worlds);
+            recorder.finish(crawlie::outcomeOf(game, worlds, recorder.lastShown()));
         } catch (const crawlie::ProgramInterrupted&) {
             // Ctrl+Break: the page ends the game as ESC, ESC does, and the
             // replay is of a run cut short.

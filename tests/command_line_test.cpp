@@ -86,6 +86,11 @@ struct PlayCase {
 TEST(CommandLine, RecordReplayAndCheckSayHowTheGamePlays) {
     const PlayCase cases[] = {
         {{"--record", "run.replay"}, true, {"run.replay", "", false}},
+        {{"--record", "run.replay", "--overwrite"}, true, {"run.replay", "", false, true}},
+        {{"--overwrite", "--record", "runs/"}, true, {"runs/", "", false, true}},
+        {{"--overwrite"}, false, {}},
+        {{"--replay", "r", "--overwrite"}, false, {}},
+        {{"--record", "a", "--overwrite", "--overwrite"}, false, {}},
         {{"--replay", "run.replay"}, true, {"", "run.replay", false}},
         {{"--replay", "r", "--check"}, true, {"", "r", true}, false},
         {{"--check", "--replay", "r"}, true, {"", "r", true}, false},
@@ -106,7 +111,7 @@ TEST(CommandLine, RecordReplayAndCheckSayHowTheGamePlays) {
             std::vector<const char*> arguments = c.arguments;
             arguments.insert(arguments.begin(), "crawlie");
             std::ostringstream out, err;
-            PlayOptions options{"stale", "stale", true};
+            PlayOptions options{"stale", "stale", true, true};
             auto status = answerCommandLine(static_cast<int>(arguments.size()), arguments.data(),
                                             frontEnd, options, out, err);
             bool plays = c.plays && (c.inTheWindowToo || frontEnd == FrontEnd::terminal);
@@ -117,6 +122,7 @@ TEST(CommandLine, RecordReplayAndCheckSayHowTheGamePlays) {
                 EXPECT_EQ(options.recordTo, c.options.recordTo);
                 EXPECT_EQ(options.replayFrom, c.options.replayFrom);
                 EXPECT_EQ(options.check, c.options.check);
+                EXPECT_EQ(options.overwrite, c.options.overwrite);
             } else {
                 EXPECT_EQ(status, 2);
                 EXPECT_EQ(err.str(), usageOf(frontEnd));
@@ -159,7 +165,7 @@ TEST(CommandLine, HelpNamesEveryKeyOnALineOfItsOwnAndTheExitStatuses) {
         for (const char* key :
              {"  Up, 8 or H", "  Right, 6 or M", "  Down, 2 or P", "  Left, 4 or K",
               "  Ins, 0 or R", "  Del, . or S", "  SPACE", "  ENTER", "  ESC", "  ?", "  Ctrl+C",
-              "  Ctrl+Z", "  0 ", "  1 ", "  2 ", "  130 ", "  143 ", "  --record FILE",
+              "  Ctrl+Z", "  0 ", "  1 ", "  2 ", "  130 ", "  143 ", "  --record FILE", "  --overwrite",
               "  --replay FILE", "  + and -", "  ESC or Ctrl+C"}) {
             EXPECT_TRUE(hasLineStarting(key)) << key << "\n" << a.out;
         }

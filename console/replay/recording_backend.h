@@ -12,15 +12,21 @@ class RecordingBackend final : public ConsoleBackend {
   public:
     RecordingBackend(ConsoleBackend& inner, ReplayWriter& writer);
 
-    // The run ended by itself (not cut short): the replay's last line.
-    void finish();
+    // The run ended by itself (not cut short): the replay's last line, with
+    // how it ended where the caller knows.
+    void finish(const std::optional<ReplayOutcome>& outcome = std::nullopt);
+    // Shown beside the screen (the front end's caption) as soon as a line
+    // of the replay could not be written.
+    void sayOnFailure(std::string words) { failureWords_ = std::move(words); }
+    // The screen as the front end last showed it (blank before the first).
+    const ScreenGrid& lastShown() const { return lastShown_; }
 
     Micros now() override { return inner_.now(); }
     void sleepUntil(Micros when) override { inner_.sleepUntil(when); }
     void awaitInput() override { inner_.awaitInput(); }
     void awaitInputUntil(Micros when) override { inner_.awaitInputUntil(when); }
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen, bool blanked) override { inner_.show(screen, blanked); }
+    void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override {
         inner_.startTone(hertz, start, length);
     }
@@ -29,8 +35,13 @@ class RecordingBackend final : public ConsoleBackend {
     double chooseSeed(double titleSeed) override;
 
   private:
+    void noticeFailure();
+
     ConsoleBackend& inner_;
     ReplayWriter& writer_;
+    ScreenGrid lastShown_;
+    std::string failureWords_;
+    bool failureTold_ = false;
     Micros start_;
     std::int64_t polls_ = 0;
 };

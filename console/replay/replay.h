@@ -13,7 +13,7 @@
 //     RecordingBackend recorder(frontEndBackend, writer);
 //     Console console(recorder);  Game game(console);
 //     runGame(game);
-//     recorder.finish();  // the run ended by itself: the "end" line
+//     recorder.finish(outcome);  // the run ended by itself: the "end" line
 //     // text.str() is the replay; each line is complete once written.
 //     // Without iostreams (the web page): ReplayWriter writer(
 //     //     [&](const std::string& lines) { kept += lines; return true; }, ...);
@@ -44,8 +44,12 @@
 //     seed 4711               the title's seed, 1-32766 ("none": never chosen)
 //     1893 " " 2113000        poll count, key text, time on the game's clock
 //     ...                     (microseconds since the run began)
-//     end 95120000            the run ended by itself here (absent when cut short)
-// Poll counts go up, times never go back. A key text is quoted, with
+//     end 95120000 score 1100 worlds 2 screen 5d1c0e9a7b3f2c10
+//                             the run ended by itself here (absent when cut
+//                             short), with how it ended: the last game's score,
+//                             the highest world, the last screen's digest
+// Poll counts go up, times never go back. An end line without the outcome
+// (recorded before it was kept) still reads, with nothing to compare. A key text is quoted, with
 // \\ \" \e (ESC) \r \n \t \b \0 and \xHH for the other bytes: "\0H" is Up.
 #pragma once
 
@@ -76,12 +80,23 @@ struct ReplayKey {
     bool operator==(const ReplayKey&) const = default;
 };
 
+// How a run that ended by itself ended: what playing it again must give.
+struct ReplayOutcome {
+    std::int64_t score = 0;  // the last game's, in points
+    int worlds = 0;          // the highest world any of its games reached
+    std::string screen;      // the last screen's digest, 16 hex digits
+    bool operator==(const ReplayOutcome&) const = default;
+};
+// "score 1100 worlds 2 screen 5d1c0e9a7b3f2c10", as the end line holds it.
+std::string outcomeText(const ReplayOutcome& outcome);
+
 struct Replay {
     int format = kReplayFormat;
     std::string programVersion;
     std::optional<int> seed;  // none when the run never left the title
     std::vector<ReplayKey> keys;
-    std::optional<Micros> endedAt;  // the run ended by itself
+    std::optional<Micros> endedAt;         // the run ended by itself
+    std::optional<ReplayOutcome> outcome;  // and so (absent in older files)
 };
 
 // Why a replay cannot be read, and where: `line` from 1 (0: the file as a whole).
@@ -99,7 +114,8 @@ ReplayRead readReplay(std::string_view text);
 // The whole file, bounded by kLargestReplay; an unreadable file is a line-0 error.
 ReplayRead readReplayFile(const std::string& path);
 
-// The one line to show: "NAME, line N: reason" (or "NAME: reason").
+// The one line to show: "NAME, line N: reason" (or "NAME: reason"), with
+// the name's control characters shown as escapes.
 std::string describe(const ReplayError& error, std::string_view name);
 
 // A key text as the file holds it, quotes included, and back: nullopt when
@@ -128,7 +144,12 @@ class ReplayWriter {
 
     void noteSeed(int seed);
     void noteKey(std::int64_t poll, std::string_view key, Micros at);
-    void noteEnd(Micros at);
+    void noteEnd(Micros at, const std::optional<ReplayOutcome>& outcome = std::nullopt);
+    // A run that ended before the title chose a seed: its header now, with
+    // "seed none", rather than when the writer goes (so failed() tells).
+    void writeHeaderNow() {
+        if (!headerWritten_) writeHeader(std::nullopt);
+    }
     // A line could not be written (a full disk, a closed pipe); play goes on.
     bool failed() const { return failed_; }
 

@@ -41,13 +41,18 @@ class ReplayBackend final : public ConsoleBackend {
     const Replay& replay() const { return replay_; }
     // The game asked for a seed the recording never had.
     bool seedMissing() const { return seedMissing_; }
+    // The screen as the front end last showed it (blank before the first).
+    const ScreenGrid& lastShown() const { return lastShown_; }
 
     Micros now() override;
     void sleepUntil(Micros when) override;
     void awaitInput() override;
     void awaitInputUntil(Micros when) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen, bool blanked) override { inner_.show(screen, blanked); }
+    void show(const ScreenGrid& screen, bool blanked) override {
+        if (!blanked) lastShown_ = screen;
+        inner_.show(screen, blanked);
+    }
     void startTone(int hertz, Micros start, Micros length) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override { return inner_.interruption(); }
@@ -70,7 +75,8 @@ class ReplayBackend final : public ConsoleBackend {
     std::int64_t polls_ = 0;  // the game's polls so far
     Micros offset_ = 0;       // this run's clock less the recording's, at the last key
     bool seedMissing_ = false;
-    bool over_ = false;  // the keys ran out
+    bool over_ = false;
+    ScreenGrid lastShown_;  // the keys ran out
 
     // The replay's clock runs at 2^speedStep_ times the inner one from the
     // anchors, and stands still while held.

@@ -1,10 +1,14 @@
 // Reading a replay: the header, the key lines and the end, each checked so
 // that a damaged, cut or hostile file is refused with the line at fault.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
+#include "console/outside_text.h"
 #include "console/replay/replay.h"
 
 namespace crawlie {
@@ -89,14 +93,40 @@ struct Reader {
         return true;
     }
 
+    // "score 1100 worlds 2 screen 5d1c0e9a7b3f2c10", after the end's time.
+    bool outcome(std::string_view text) {
+        ReplayOutcome read;
+        std::string_view words[6];
+        for (auto& word : words) {
+            std::size_t space = text.find(' ');
+            word = text.substr(0, space);
+            text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        }
+        auto score = number(words[1]);
+        auto worlds = number(words[3]);
+        bool digest = words[5].size() == 16 && words[5].find_first_not_of("0123456789abcdef") ==
+                                                   std::string_view::npos;
+        if (words[0] != "score" || words[2] != "worlds" || words[4] != "screen" || !score ||
+            !worlds || *worlds > 1000000 || !digest || !text.empty())
+            return fail("the run's outcome is damaged (score, worlds, screen)");
+        read.score = *score;
+        read.worlds = static_cast<int>(*worlds);
+        read.screen = std::string(words[5]);
+        replay.outcome = std::move(read);
+        return true;
+    }
+
     bool body(std::string_view text) {
         if (ended) return fail("there is more after the end");
         if (text.substr(0, 4) == "end ") {
+            std::string_view rest = text.substr(4);
+            std::size_t space = rest.find(' ');
             Micros at;
-            if (!time(text.substr(4), at)) return false;
+            if (!time(rest.substr(0, space), at)) return false;
             replay.endedAt = at;
             ended = true;
-            return true;
+            if (space == std::string_view::npos) return true;
+            return outcome(rest.substr(space + 1));
         }
         std::size_t firstSpace = text.find(' ');
         std::size_t lastSpace = text.rfind(' ');
@@ -260,24 +290,37 @@ ReplayRead readReplay(std::string_view text) {
 }
 
 ReplayRead readReplayFile(const std::string& path) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::string why = errno ? std::strerror(errno) : "no such file";
-        return ReplayRead{std::nullopt, {0, "it cannot be opened (" + why + ")"}};
+    auto refused = [](std::string why) { return ReplayRead{std::nullopt, {0, std::move(why)}}; };
+    // Never waiting to open: a FIFO or a device would hold the program
+    // before it could say a word.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return refused("it cannot be opened (" + std::string(std::strerror(errno)) + ")");
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        ::close(fd);
+        return refused(S_ISDIR(file.st_mode) ? "it is a folder, not a replay file"
+                                             : "it is not a regular file, so not a replay");
     }
     std::string text;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return refused("the file cannot be read (" + std::string(std::strerror(errno)) + ")");
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
         if (text.size() > kLargestReplay) break;  // readReplay refuses it whole
     }
-    if (in.bad()) return ReplayRead{std::nullopt, {0, "the file cannot be read"}};
+    ::close(fd);
     return readReplay(text);
 }
 
 std::string describe(const ReplayError& error, std::string_view name) {
-    std::string text(name);
+    // A file's name is outside text: none of its bytes may act on a terminal.
+    std::string text = visibleText(name, 400);
     if (error.line > 0) text += ", line " + std::to_string(error.line);
     return text + ": " + error.reason;
 }

@@ -46,9 +46,14 @@ void ReplayWriter::noteKey(std::int64_t poll, std::string_view key, Micros at) {
         heldKeys_ += line;
 }
 
-void ReplayWriter::noteEnd(Micros at) {
+void ReplayWriter::noteEnd(Micros at, const std::optional<ReplayOutcome>& outcome) {
     if (!headerWritten_) writeHeader(std::nullopt);
-    put("end " + std::to_string(at) + "\n");
+    put("end " + std::to_string(at) + (outcome ? " " + outcomeText(*outcome) : "") + "\n");
+}
+
+std::string outcomeText(const ReplayOutcome& outcome) {
+    return "score " + std::to_string(outcome.score) + " worlds " + std::to_string(outcome.worlds) +
+           " screen " + outcome.screen;
 }
 
 }  // namespace crawlie

@@ -47,6 +47,48 @@ if [ -w /dev/full ]; then
   [ "$status" = 1 ] || fail "--help onto a full disk ended with $status, not 1"
 fi
 
+# Files named on the command line, with no terminal and no display: what is
+# refused is refused before the game would need either, in one line whose
+# name shows its control characters rather than sending them.
+nowhere() { env -u DISPLAY -u WAYLAND_DISPLAY "$@"; }
+printf 'precious\n' >"$work/kept"
+nowhere "$program" --record "$work/kept" </dev/null >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" = 1 ] || fail "--record onto a file ended with $status, not 1"
+[ "$(cat "$work/kept")" = precious ] || fail "--record replaced an existing file"
+[ "$(wc -l <"$work/err")" = 1 ] && grep -q "already there" "$work/err" ||
+  fail "--record onto a file said: $(cat "$work/err")"
+
+mkfifo "$work/fifo"
+for arguments in "--replay $work/fifo" "--replay $work/fifo --check"; do
+  [ "$name" = crawlie-window ] && [ "${arguments%--check}" != "$arguments" ] && continue
+  read -ra words <<<"$arguments"
+  nowhere timeout 10 "$program" "${words[@]}" </dev/null >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" = 1 ] || fail "'$arguments' (a FIFO) ended with $status, not 1"
+  grep -q "not a regular file" "$work/err" || fail "'$arguments' (a FIFO) said: $(cat "$work/err")"
+done
+
+hostile=$'/nonexistent/\e]2;pwned\a\e[31mred'
+for arguments in "--record" "--replay" "--replay --check"; do
+  [ "$name" = crawlie-window ] && [ "$arguments" = "--replay --check" ] && continue
+  read -ra words <<<"$arguments"
+  nowhere "$program" "${words[0]}" "$hostile" "${words[@]:1}" </dev/null >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" = 1 ] || fail "$arguments with a hostile name ended with $status, not 1"
+  LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$work/err" &&
+    fail "$arguments sent the name's control characters: $(cat -v "$work/err")"
+  grep -qF '/nonexistent/\e]2;pwned\x07\e[31mred' "$work/err" ||
+    fail "$arguments did not show the name: $(cat -v "$work/err")"
+done
+
+# With standard error closed, nothing the program says lands in the
+# recording, which stays a replay ("seed none": the title never showed).
+nowhere "$program" --record "$work/closed.replay" </dev/null >/dev/null 2>&-
+head -n 1 "$work/closed.replay" | grep -qx "crawlie-replay 1" ||
+  fail "with standard error closed the recording holds: $(head -c 200 "$work/closed.replay" | cat -v)"
+grep -q "$name:" "$work/closed.replay" && fail "the program's message went into the recording"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"
   exit 1

@@ -128,18 +128,30 @@ TEST(TerminalReplayFile, ARunCutShortPlaysOnThenSaysItsKeysRanOut) {
     s.pty.type("q");
     EXPECT_EQ(s.pty.waitForExit(20), 0);
     EXPECT_TRUE(s.restored());
-    EXPECT_TRUE(s.pty.shows("the replay's keys ran out")) << s.pty.allText();
+    // In the words of --check, which gives 0 for it too (read without the
+    // spaces, as the line may wrap anywhere).
+    std::string said = s.pty.allText();
+    std::erase(said, ' ');
+    EXPECT_NE(said.find("thekeysranout:thegameplayedonwithoutthem"), std::string::npos)
+        << s.pty.allText();
     std::filesystem::remove(file);
 }
 
-// A full disk: the game plays on, and says at the end that the recording
-// is not whole.
-TEST(TerminalReplayFile, ARecordingThatCannotBeWrittenSaysSoAndEndsWithOne) {
+// A full disk: the line under the screen says so as soon as the first line
+// of the run fails (the header, once the title is left), the game plays on,
+// and the program says again at the end that the recording is not whole.
+TEST(TerminalReplayFile, ARecordingThatCannotBeWrittenSaysSoAtOnceAndEndsWithOne) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     Session s(30, 80);
     s.pty.start({kGame, "--record", "/dev/full"});
     ASSERT_TRUE(s.pty.waitUntil([&] { return rowHas(s.pty, 24, "Press <SPACE> to play"); }));
-    ASSERT_TRUE(s.play());
+    EXPECT_FALSE(s.pty.shows("The recording stopped"));
+    s.pty.type(" ");
+    int underTheScreen = fitOf(s.pty).top + 25;
+    ASSERT_TRUE(s.pty.waitUntil([&] {
+        return s.pty.rowText(underTheScreen).find("The recording stopped") != std::string::npos;
+    })) << s.pty.allText();
+    // Still playing: the worm comes in and crashes into the top wall.
     ASSERT_TRUE(s.reachPrompt());
     s.pty.type("\x1b");
     ASSERT_TRUE(
