@@ -73,6 +73,7 @@ CellWriter::CellWriter(ColourDepth depth, bool utf8)
       cuf_("cuf"),
       cuu_("cuu"),
       cud_("cud"),
+      csr_("csr"),
       setaf_("setaf"),
       setab_("setab"),
       sgr0_(stringCapability("sgr0")),
@@ -99,6 +100,11 @@ CellWriter::CellWriter(ColourDepth depth, bool utf8)
 void CellWriter::forget() {
     y_ = x_ = -1;
     penKnown_ = false;
+}
+
+void CellWriter::wholeScreenScrolls(int height) {
+    out_ += csr_(0, height - 1);  // which also takes the cursor home, on some terminals
+    forget();
 }
 
 void CellWriter::capability(const char* value) { out_ += withoutPadding(value); }

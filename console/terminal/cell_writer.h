@@ -26,6 +26,12 @@ class CellWriter {
     // Forget what the terminal shows: after curses has drawn, or after a stop.
     void forget();
 
+    // Sets the scroll region over all `height` rows of the terminal, as the
+    // cursor moves up and down stop at its edges: curses sets it for the
+    // size it believes the terminal has, and a resize or a program run
+    // while the game was stopped may leave it anywhere. Forgets the cursor.
+    void wholeScreenScrolls(int height);
+
     // `text` at terminal row y, column x (0-based), one column wide.
     void put(int y, int x, const CellColours& colours, bool blank, char32_t text);
 
@@ -74,6 +80,7 @@ class CellWriter {
     Texts cuf_;
     Texts cuu_;
     Texts cud_;
+    Texts csr_;  // the scroll region
     Texts setaf_;
     Texts setab_;
     const char* sgr0_;

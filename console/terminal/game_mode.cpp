@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdio>
@@ -40,6 +41,7 @@ std::terminate_handler previousTerminate = nullptr;
 std::string terminalType;  // TERM, or the family's entry that stands in for it
 bool glyphsInUtf8 = true;
 bool localeSilent = false;  // the locale said nothing of a character set
+WindowSize entrySize{0, 0};  // the entry's own size, for a terminal that reports none
 struct {
     bool wanted = false;
     int height = 0, width = 0, grownHeight = 0, grownWidth = 0;
@@ -179,6 +181,40 @@ std::string familyEntry(const std::string& term) {
     return "";
 }
 
+// Curses starts at the window's real size: its start-up sets the scroll
+// region over the rows it believes the terminal has, and cursor moves down
+// stop at that region's bottom, so an entry's 24 rows would leave every row
+// below them out of reach. Curses reads the size from LINES and COLUMNS,
+// set here to the terminal's own report for the start (a shell leaves
+// them stale after a resize, and they could ask for any size at all) and
+// put back as they were after. A terminal that reports no size gets its
+// entry's, or 80 x 24 where the entry has none (the Linux console's, PuTTY's).
+SCREEN* startCurses() {
+    WindowSize size = windowSize();
+    if (size.height <= 0 || size.width <= 0)
+        size = {entrySize.height > 0 ? std::min(entrySize.height, kMostLines) : 24,
+                entrySize.width > 0 ? std::min(entrySize.width, kMostColumns) : 80};
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    } saved[] = {{"LINES", false, ""}, {"COLUMNS", false, ""}};
+    for (Saved& variable : saved)
+        if (const char* value = std::getenv(variable.name)) variable = {variable.name, true, value};
+    setenv("LINES", std::to_string(size.height).c_str(), 1);
+    setenv("COLUMNS", std::to_string(size.width).c_str(), 1);
+    use_env(TRUE);
+    SCREEN* started =
+        newterm(terminalType.empty() ? nullptr : terminalType.c_str(), stdout, stdin);
+    for (const Saved& variable : saved) {
+        if (variable.set)
+            setenv(variable.name, variable.value.c_str(), 1);
+        else
+            unsetenv(variable.name);
+    }
+    return started;
+}
+
 void restoreAtExit() { leave(); }
 
 [[noreturn]] void restoreOnTerminate() {
@@ -211,10 +247,18 @@ std::string unusableReason() {
     }
     int colours = tigetnum("colors");
     int pairs = tigetnum("pairs");
+    entrySize = {tigetnum("lines"), tigetnum("cols")};
     del_curterm(cur_term);
     if (colours < 8 || pairs < 64)
         return "needs a colour terminal (TERM=" + name + " has no colours)";
     return "";
+}
+
+WindowSize windowSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return {0, 0};
+    return {std::min<int>(size.ws_row, kMostLines), std::min<int>(size.ws_col, kMostColumns)};
 }
 
 bool utf8() { return glyphsInUtf8; }
@@ -234,11 +278,7 @@ bool enter(std::string& whyNot) {
     chooseGlyphs();
     savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     hideStderr();
-    // Curses starts at the entry's size, never at LINES and COLUMNS, which a
-    // shell leaves stale after a resize and which could ask for any size at
-    // all; the game then takes the window's own size, within bounds.
-    use_env(FALSE);
-    screen = newterm(terminalType.empty() ? nullptr : terminalType.c_str(), stdout, stdin);
+    screen = startCurses();
     if (screen == nullptr) {
         showStderr();
         close(savedStderr);

@@ -7,6 +7,18 @@
 
 namespace crawlie::game_mode {
 
+// The largest terminal the game lays itself out in (a bigger one gets the
+// screen in this much of it): curses keeps every cell three times over.
+constexpr int kMostLines = 500, kMostColumns = 1000;
+
+struct WindowSize {
+    int height, width;  // in rows and columns
+};
+
+// The window's size as the terminal reports it (TIOCGWINSZ), within the
+// largest the game lays itself out in; {0, 0} when it reports none.
+WindowSize windowSize();
+
 // Why this terminal cannot show the game ("" when it can), as a sentence
 // for the player: standard input and output must be a terminal whose type
 // curses knows, with colours. An unknown type of a known family (xterm-*,

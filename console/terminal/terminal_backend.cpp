@@ -4,7 +4,6 @@
 
 #include <curses.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -44,10 +43,6 @@ bool looksTheSame(Cell a, Cell b) {
 constexpr Micros kAnswerPatience = 100000;
 // Answers are looked for among the keys this long after the questions.
 constexpr Micros kLateAnswers = 3000000;
-
-// The largest terminal the game lays itself out in (a bigger one gets the
-// screen in this much of it): curses keeps every cell three times over.
-constexpr int kMostLines = 500, kMostColumns = 1000;
 
 // The one colour pair curses draws with (its clears and the size notice):
 // grey on an explicit black, so a light-themed terminal still shows black.
@@ -346,12 +341,9 @@ void TerminalBackend::parkCursor() {
 // The terminal's size now; the layout and a full redraw (or the
 // too-small notice) follow from it.
 void TerminalBackend::fitToTerminal() {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        int lines = std::min<int>(size.ws_row, kMostLines);
-        int columns = std::min<int>(size.ws_col, kMostColumns);
-        if (lines != LINES || columns != COLS) resizeterm(lines, columns);
-    }
+    game_mode::WindowSize size = game_mode::windowSize();
+    if (size.height > 0 && (size.height != LINES || size.width != COLS))
+        resizeterm(size.height, size.width);
     lines_ = LINES;
     columns_ = COLS;
     tooSmall_ = lines_ < kRows || columns_ < kColumns;
@@ -369,7 +361,7 @@ void TerminalBackend::fitToTerminal() {
 // The whole terminal in one write: the margins around a centred screen
 // painted black, then every cell of the screen, so nothing flashes blank.
 void TerminalBackend::redrawAll() {
-    writer_.forget();
+    writer_.wholeScreenScrolls(lines_);
     CellColours black = cellColours(attributeOf(7, 0), depth_);
     int right = left_ + kColumns * cellWidth_;
     for (int y = 0; y < lines_; ++y)
