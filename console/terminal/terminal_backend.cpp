@@ -202,7 +202,9 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
     for (;;) {
         handleSignals();
         if (interruption_ != Interruption::none) return;
-        if (readable || decoder_.waitingForMore()) readKeys();
+        // Bytes held as the start of a key or of an answer become keys by
+        // the clock, whether or not more bytes come.
+        if (readable || decoder_.waitingForMore() || answers_.holding()) readKeys();
         bool atDeadline = !tooSmall_ && deadline && now() >= *deadline;
         // At the deadline an edge less than a frame old goes out with the
         // step that follows at once.

@@ -248,5 +248,39 @@ TEST(TerminalQuestions, FunctionKeysAreNoAnswer) {
     }
 }
 
+// An 8-colour entry asks whether the terminal is an xterm. While its answer
+// is outstanding a lone ESC may be the start of it; once the wait for the
+// rest is over it is the Esc key, by the clock alone, though nothing more
+// comes from a terminal that never answers or answers late, and whether
+// the ESC came during the game's first wait for answers or after it.
+TEST(TerminalQuestions, ALoneEscWhileAnswersAreOutstandingIsTheEscKey) {
+    struct Case {
+        const char* name;
+        const char* term;
+        PtyTerminal::Answers answers;
+        bool typedFirst;  // before the game has even asked
+    };
+    const Case cases[] = {
+        {"ansi, never answers", "ansi", {.given = false}, false},
+        {"screen, never answers", "screen", {.given = false}, false},
+        {"screen, answers after seconds", "screen", {.delayMilliseconds = 2500}, false},
+        {"ansi, never answers, typed first", "ansi", {.given = false}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyTerminal pty(25, 40);
+        pty.answer(c.answers);
+        if (c.typedFirst) pty.type("\x1b");
+        pty.start({kDemo}, c.term);
+        ASSERT_TRUE(pty.waitUntil([&] { return showsText(pty, "Crawlie"); })) << pty.allText();
+        if (!c.typedFirst) ASSERT_TRUE(pty.typeAndWaitTaken("\x1b"));
+        // Well within the three seconds that late answers are looked for.
+        EXPECT_TRUE(pty.waitUntil([&] { return pty.rowText(11) == "key 1: 27"; }, 1.5))
+            << pty.allText();
+        pty.type("q");
+        EXPECT_EQ(pty.waitForExit(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace crawlie::testing_pty
