@@ -47,6 +47,7 @@ Stage startLevel(Game& g) {
     g.exitOpen = false;
     g.foodToGo = 10;
     g.extraFood = 0;
+    g.foodAwaitingRoom = 0;
     drawWorld(g);
     placeFood(g);
     placeWormAtEntry(g);
@@ -67,6 +68,7 @@ Stage mainLoopPass(Game& g, bool steer) {
         case StepOutcome::ateFood:
             break;
     }
+    placeFoodAwaitingRoom(g);
     tickCountdownLine(g);
     g.stepDelay = stepDelayFor(g.level);
     // The fixed step time rides on the counted delay: one sleep a step.

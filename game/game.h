@@ -50,6 +50,7 @@ struct Game {
     bool exitOpen = false;
     std::int16_t foodToGo = 10;
     std::int16_t extraFood = 0;
+    std::int16_t foodAwaitingRoom = 0;  // items counted but not yet placed: the range was full
     bool entryGapOpen = false;
     std::int16_t lineLength = 37;  // unconsumed cells of the countdown line
     std::int16_t lineTick = 2;     // steps until its next cell goes

@@ -13,24 +13,39 @@ bool foodRangeHasRoom(const Console& con) {
     return false;
 }
 
+void putItemAtRandom(Console& con) {
+    int row, column;
+    do {
+        column = static_cast<int>(36 * con.randomUnit()) + 2;  // the column is drawn first
+        row = static_cast<int>(18 * con.randomUnit()) + 2;
+    } while (con.readCellGlyph(row, column) != 32);
+    con.setColour(20);
+    con.moveCursor(row, column);
+    con.writeText("■");
+    for (int hertz : {220, 440, 880, 1760}) con.playTone(hertz, 0.2);
+}
+
 }  // namespace
 
 void placeFood(Game& g) {
     Console& con = g.console;
-    // Drawing until an empty cell comes up would never end on a full field:
-    // then no item is placed and play goes on until room is made.
-    if (foodRangeHasRoom(con)) {
-        int row, column;
-        do {
-            column = static_cast<int>(36 * con.randomUnit()) + 2;  // the column is drawn first
-            row = static_cast<int>(18 * con.randomUnit()) + 2;
-        } while (con.readCellGlyph(row, column) != 32);
-        con.setColour(20);
-        con.moveCursor(row, column);
-        con.writeText("■");
-        for (int hertz : {220, 440, 880, 1760}) con.playTone(hertz, 0.2);
-    }
+    // Drawing until an empty cell comes up would never end on a full field.
+    // The item is still counted, in food to go and in the items on the
+    // field, so it waits and comes as soon as the worm's tail frees a cell:
+    // else the world could never be finished.
+    if (foodRangeHasRoom(con))
+        putItemAtRandom(con);
+    else
+        ++g.foodAwaitingRoom;
     resetCountdownLine(g);
+}
+
+void placeFoodAwaitingRoom(Game& g) {
+    Console& con = g.console;
+    while (g.foodAwaitingRoom > 0 && foodRangeHasRoom(con)) {
+        putItemAtRandom(con);
+        --g.foodAwaitingRoom;
+    }
 }
 
 void resetCountdownLine(Game& g) {

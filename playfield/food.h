@@ -10,6 +10,8 @@ namespace crawlie {
 constexpr int kFoodTop = 2, kFoodBottom = 19, kFoodLeft = 2, kFoodRight = 37;
 
 void placeFood(Game& g);
+// Places the items that found the range full, as far as cells have freed.
+void placeFoodAwaitingRoom(Game& g);
 void resetCountdownLine(Game& g);
 void tickCountdownLine(Game& g);
 

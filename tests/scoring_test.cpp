@@ -478,5 +478,87 @@ TEST_F(ScoringTest, PlayWorldOneToTheExitAndIntoWorldTwo) {
     EXPECT_EQ(pilotedStep(true), Stage::playing);
 }
 
+// A worm long enough to fill the food range leaves no cell for the items the
+// world still brings, whether the range fills at a run-out or as the last
+// item on the field is eaten. Each such item comes as soon as a cell of the
+// range is free, so the field always holds what is counted, and eating
+// everything in sight still finishes the world.
+TEST_F(ScoringTest, ItemsWithNoRoomComeOnceRoomIsBack) {
+    struct Case {
+        const char* way;
+        bool eatLast;       // else the line runs out
+        int toGo;           // after the range filled
+        std::size_t shown;  // items on the field then
+        std::size_t shownWithOneCell;
+    };
+    const Case cases[] = {
+        {"a run-out", false, 13, 1, 2},
+        {"eating the last item", true, 9, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.way);
+        ASSERT_EQ(startAt(1), Stage::firstStep);
+        removeFood();
+        ASSERT_EQ(runStage(g, Stage::firstStep), Stage::playing);
+        const Cell ahead{g.worm.headRow - 1, g.worm.headCol};
+        if (k.eatLast) {
+            putFood(ahead.first, ahead.second);
+        } else {
+            putFood(5, 5);
+            g.lineLength = 1;  // runs out in the next pass
+            g.lineTick = 1;
+        }
+        // Every free cell of the range taken but the one the head moves into;
+        // the worm is still growing, so its tail frees none in that pass.
+        ASSERT_GT(g.worm.growth, 0);
+        std::vector<Cell> taken;
+        for (int r = 2; r <= 19; ++r)
+            for (int c = 2; c <= 37; ++c)
+                if (glyph(r, c) == 32 && Cell{r, c} != ahead) {
+                    console.moveCursor(r, c);
+                    console.setColour(5, 0);
+                    console.writeText("█");
+                    taken.push_back({r, c});
+                }
+        ASSERT_EQ(runStage(g, Stage::playing), Stage::playing);
+        ASSERT_EQ(g.foodToGo, k.toGo);
+        ASSERT_EQ(foodCells().size(), k.shown) << "no room for the new items";
+        int eaten = k.eatLast ? 1 : 0;
+
+        // One cell of the range frees besides the one ahead of the head:
+        // the first item waiting takes it in the next pass.
+        auto release = [&](Cell cell) {
+            console.moveCursor(cell.first, cell.second);
+            console.writeText(" ");
+            taken.erase(std::find(taken.begin(), taken.end(), cell));
+        };
+        release({g.worm.headRow - 1, g.worm.headCol});
+        release({5, 30});
+        ASSERT_EQ(runStage(g, Stage::playing), Stage::playing);
+        EXPECT_EQ(glyph(5, 30), 254);
+        EXPECT_EQ(foodCells().size(), k.shownWithOneCell);
+        EXPECT_EQ(g.foodToGo, k.toGo);
+
+        // All the room back: the rest come at once, and from then on the
+        // field holds every item counted until the world is finished.
+        for (Cell cell : std::vector<Cell>(taken)) release(cell);
+        Stage stage = Stage::playing;
+        for (int passes = 0; stage == Stage::playing && passes < 5000; ++passes) {
+            std::set<Cell> food = foodCells();
+            stage = pilotedStep(true);
+            if (food.count({g.worm.headRow, g.worm.headCol})) ++eaten;
+            if (stage == Stage::playing && !g.exitOpen) {
+                ASSERT_EQ(foodCells().size(),
+                          static_cast<std::size_t>(std::max<int>(g.extraFood, 1)))
+                    << "after " << passes + 1 << " passes";
+            }
+        }
+        ASSERT_EQ(stage, Stage::leaveWorld) << eaten << " eaten, " << g.foodToGo << " to go";
+        EXPECT_EQ(g.foodToGo, 0);
+        EXPECT_EQ((eaten - 10) % 3, 0) << eaten << " eaten: ten and three for every run-out";
+        EXPECT_EQ(g.score, eaten);
+    }
+}
+
 }  // namespace
 }  // namespace crawlie

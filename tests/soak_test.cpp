@@ -68,7 +68,7 @@ struct SoakTest : GameFixture {
                         << "food at " << r << "," << c;
                     ASSERT_EQ(colour(r, c), 132);
                 }
-        int expected = g.exitOpen ? 0 : std::max<int>(g.extraFood, 1);
+        int expected = g.exitOpen ? 0 : std::max<int>(g.extraFood, 1) - g.foodAwaitingRoom;
         ASSERT_EQ(items, expected);
         ASSERT_GE(g.foodToGo, items);
     }
