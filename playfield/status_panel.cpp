@@ -39,12 +39,21 @@ void drawStatusLabels(Game& g) {
     con.writeText("      0");
 }
 
+namespace {
+
+// Scores are whole numbers of hundreds; a product taken in single precision
+// would round away their last digits from 2^26 points on, so it is taken in
+// double, where every score the game can hold is exact.
+double points(float hundreds) { return static_cast<double>(hundreds) * 100; }
+
+}  // namespace
+
 void refreshStatus(Game& g) {
     Console& con = g.console;
     con.setColour(15);
     if (g.score != 0) {
         con.moveCursor(24, 11);
-        con.writePicture7(g.score * 100.0f);
+        con.writePicture7(points(g.score));
     }
     con.setColour(15);
     con.moveCursor(23, 11);
@@ -56,7 +65,7 @@ void refreshStatus(Game& g) {
     con.moveCursor(23, 31);
     con.writeInteger(g.level);
     con.moveCursor(24, 31);
-    con.writePicture7(g.highScore * 100.0f);
+    con.writePicture7(points(g.highScore));
 }
 
 }  // namespace crawlie

@@ -81,9 +81,9 @@ struct SoakTest : GameFixture {
         std::string value = integerText(g.foodValue) + "00";
         ASSERT_EQ(rowText(22, 31, 30 + textLength(value)), value);
         ASSERT_EQ(rowText(23, 31, 30 + textLength(integerText(g.level))), integerText(g.level));
-        std::string score = g.score == 0 ? "      0" : picture7Text(g.score * 100.0f);
+        std::string score = g.score == 0 ? "      0" : picture7Text(g.score * 100.0);
         ASSERT_EQ(rowText(24, 11, 10 + textLength(score)), score);
-        std::string high = picture7Text(g.highScore * 100.0f);
+        std::string high = picture7Text(g.highScore * 100.0);
         ASSERT_EQ(rowText(24, 31, 30 + textLength(high)), high);
     }
 

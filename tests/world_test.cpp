@@ -1,6 +1,7 @@
 // The worlds and the status panel as the player sees them after a level start.
 #include "playfield/world.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -158,6 +159,44 @@ TEST_F(WorldTest, PanelValuesAtTheirEdges) {
     refreshStatus(g);
     EXPECT_EQ(rowText(24, 11, 19), "%10000000");
     EXPECT_EQ(rowText(24, 31, 39), "%10000000");
+}
+
+// Every score is a whole number of hundreds, and the panel shows its own
+// digits at any size: past 2^26 points a product taken in single precision
+// would already round them. The score stops rising at 2^38 hundreds, where
+// adding the top food value of 16384 no longer changes it.
+TEST_F(WorldTest, LargeScoresShowTheirOwnDigits) {
+    struct Case {
+        float hundreds;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {167772, "%16777200"},  // either side of 2^24 points
+        {167773, "%16777300"},
+        {671088, "%67108800"},  // either side of 2^26 points
+        {671089, "%67108900"},
+        {2684354, "%268435400"},  // either side of 2^28 points
+        {2684355, "%268435500"},
+        {2700116, "%270011600"},
+        {6435668, "%643566800"},    // a game played to world 17
+        {16777215, "%1677721500"},  // either side of 2^24 hundreds
+        {16777216, "%1677721600"},
+        {16777218, "%1677721800"},
+        {274877906944.0f, "%27487790694400"},  // the largest score there is
+    };
+    startAt(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        g.score = c.hundreds;
+        g.highScore = c.hundreds;
+        refreshStatus(g);
+        const std::string shown = c.shown;
+        const int length = textLength(shown);
+        EXPECT_EQ(rowText(24, 11, 10 + length), shown);
+        // The high score runs off the screen's right edge, which cuts it.
+        const int visible = std::min(length, kColumns - 30);
+        EXPECT_EQ(rowText(24, 31, 30 + visible), shown.substr(0, visible));
+    }
 }
 
 TEST_F(WorldTest, ZeroScoreLeavesTheLabelsField) {
