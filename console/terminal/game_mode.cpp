@@ -5,6 +5,8 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -99,9 +101,51 @@ void sayFarewellBefore(std::int64_t deadline) {
     writeBefore(ownTerminal, farewell, deadline);
 }
 
+// While the terminal is given back, the game may already be in the
+// background: started through a shell that stopped with it, the player's
+// shell has taken the terminal at once. A write or a change of settings
+// from there must not stop the game halfway, so SIGTTOU waits meanwhile.
+class TerminalWritesFromAnywhere {
+  public:
+    TerminalWritesFromAnywhere() {
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        pthread_sigmask(SIG_BLOCK, &ttou, &saved_);
+    }
+    ~TerminalWritesFromAnywhere() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    TerminalWritesFromAnywhere(const TerminalWritesFromAnywhere&) = delete;
+    TerminalWritesFromAnywhere& operator=(const TerminalWritesFromAnywhere&) = delete;
+
+  private:
+    sigset_t saved_;
+};
+
+// Continued in the background (bg), the game leaves the terminal to the
+// shell and stops as any program that wants its terminal does, until it is
+// brought to the foreground; a terminal that has gone, or a signal that
+// ends the game, ends the wait.
+void waitForForeground() {
+    for (;;) {
+        pid_t foreground = tcgetpgrp(STDIN_FILENO);
+        if (foreground < 0 || foreground == getpgrp() || signals::endingSince() != 0) return;
+        struct sigaction byDefault {}, saved {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        sigaction(SIGTTOU, &byDefault, &saved);
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        pthread_sigmask(SIG_UNBLOCK, &ttou, nullptr);
+        kill(0, SIGTTOU);  // the whole job stops here until it is continued
+        sigaction(SIGTTOU, &saved, nullptr);
+    }
+}
+
 // Back to the player's terminal: curses out of the way, then the settings
 // exactly as they were found.
 void giveBack() {
+    TerminalWritesFromAnywhere anywhere;
     curs_set(1);
     attrset(A_NORMAL);
     putCapability("sgr0");  // the game's own colours may still be in force
@@ -352,6 +396,7 @@ void suspend() {
 
 void resume() {
     if (!inGameMode) return;
+    waitForForeground();
     hideStderr();
     reset_prog_mode();
     curs_set(0);

@@ -122,7 +122,9 @@ void stopNow() {
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    // The whole job stops, as Ctrl+Z stops it: a shell that started the
+    // game without exec stops with it, and fg continues both.
+    kill(0, SIGTSTP);  // stops here until SIGCONT
     for (int i = 0; i < kCount; ++i)
         if (kSignals[i] == SIGTSTP) handle(i);
 }

@@ -47,8 +47,8 @@ void silenceOnEnding(int fd);
 // monotonic clock; 0 while none has.
 std::int64_t endingSince();
 
-// Stops the process the way Ctrl+Z would without the game's handler, and
-// returns once it is continued.
+// Stops the game's whole job (its process group) the way Ctrl+Z would
+// without the game's handler, and returns once it is continued.
 void stopNow();
 
 }  // namespace crawlie::signals

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 
@@ -192,6 +195,59 @@ TEST_P(StopTest, TerminalRestoredWhileStoppedAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, StopTest, ::testing::Values(Moment::playing, Moment::prompt),
                          [](const auto& info) { return std::string(nameOf(info.param)); });
+
+// The state letter of the game started in session `session` (R, S, T ...),
+// or 0 while there is none.
+char gameStateIn(pid_t session) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::filesystem::read_symlink(entry.path() / "exe", error) != kGame) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        char state = 0;
+        long parent = 0, group = 0, itsSession = 0;
+        fields >> state >> parent >> group >> itsSession;
+        if (itsSession == session) return state;
+    }
+    return 0;
+}
+
+// Ctrl+Z and fg from an interactive shell, with the game started through a
+// shell that does not exec it (`sh -c 'crawlie; true'`): that shell stops
+// with the game and the interactive one takes the terminal back at once,
+// while the game still gives it back. The game stops whole, the player's
+// terminal is theirs meanwhile, and fg brings the game back, still playable.
+TEST(GameInAShell, CtrlZAndFgThroughAShellThatDoesNotExecTheGame) {
+    Session s(25, 80);
+    s.pty.start({"/bin/bash", "--norc", "--noprofile", "-i"}, "xterm-256color", false,
+                {{"PS1", "ready$ "}, {"HISTFILE", "/dev/null"}});
+    ASSERT_TRUE(s.pty.waitUntil([&] { return s.pty.shows("ready$"); })) << s.pty.allText();
+    s.pty.type("sh -c '" + kGame + "; true'\r");
+    ASSERT_TRUE(s.pty.waitUntil([&] { return rowHas(s.pty, 24, "Press <SPACE> to play"); }))
+        << gameScreen(s.pty);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        s.pty.type("\x1a");
+        // (The shell's "Stopped" may land on the game's screen before the
+        // game has left it, so the job's state tells.)
+        ASSERT_TRUE(s.pty.waitUntil([&] {
+            return gameStateIn(s.pty.pid()) == 'T' && !s.pty.altScreen() && s.pty.cursorVisible();
+        })) << "state " << gameStateIn(s.pty.pid()) << ": " << s.pty.allText();
+        s.pty.type("fg\r");
+        ASSERT_TRUE(s.pty.waitUntil([&] { return rowHas(s.pty, 24, "Press <SPACE> to play"); }))
+            << "not back after fg (state " << gameStateIn(s.pty.pid()) << "): " << s.pty.allText();
+        EXPECT_TRUE(s.inGameMode());
+    }
+    // Still the player's game: Ctrl+C ends it, and the shell goes on.
+    s.pty.type("\x03");
+    ASSERT_TRUE(s.pty.waitUntil([&] { return gameStateIn(s.pty.pid()) == 0; }));
+    EXPECT_TRUE(s.pty.waitUntil([&] { return !s.pty.altScreen() && s.pty.cursorVisible(); }));
+    s.pty.type("exit\r");
+    EXPECT_TRUE(s.pty.waitForExit(20));
+}
 
 struct Resize {
     const char* name;
