@@ -1,5 +1,7 @@
-// Opening the speaker in the background.
+// Opening the speaker in the background, and letting it go within a bound.
 #include "console/sound/late_speaker.h"
+
+#include <chrono>
 
 #include "console/session_bus.h"
 
@@ -7,25 +9,56 @@ namespace crawlie {
 
 LateSpeaker::~LateSpeaker() { close(); }
 
-void LateSpeaker::close() {
-    finishOpening();
-    ready_.store(nullptr);
-    if (speaker_) speaker_->close();
-}
-
 void LateSpeaker::startOpening() {
-    if (opener_.joinable() || speaker_) return;
+    if (device_) return;
     // What the opening needs of the environment is set here, before another
     // thread reads it.
     startNoSessionBus();
-    opener_ = std::thread([this] {
-        speaker_ = SdlSpeaker::open();
-        ready_.store(speaker_.get(), std::memory_order_release);
+    device_ = std::make_shared<Device>();
+    // The thread owns the speaker: it opens it, hands it to the game, waits
+    // (without waking) until the game is done, and closes it.
+    thread_ = std::thread([this, device = device_] {
+        std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::open();
+        {
+            std::lock_guard lock(device->mutex);
+            // Until the game asks for the close, `this` is alive.
+            if (!device->closeAsked) {
+                ready_.store(speaker.get(), std::memory_order_release);
+                foundNone_.store(!speaker, std::memory_order_release);
+            }
+            device->opened = true;
+        }
+        device->changed.notify_all();
+        {
+            std::unique_lock lock(device->mutex);
+            device->changed.wait(lock, [&] { return device->closeAsked; });
+        }
+        if (speaker) speaker->close();
+        speaker.reset();
+        {
+            std::lock_guard lock(device->mutex);
+            device->closed = true;
+        }
+        device->changed.notify_all();
     });
 }
 
-void LateSpeaker::finishOpening() {
-    if (opener_.joinable()) opener_.join();
+void LateSpeaker::close() {
+    if (!device_) return;
+    std::shared_ptr<Device> device = std::move(device_);
+    bool closed;
+    {
+        std::unique_lock lock(device->mutex);
+        ready_.store(nullptr);
+        device->closeAsked = true;
+        device->changed.notify_all();
+        closed = device->changed.wait_for(lock, std::chrono::microseconds(kLongestWait),
+                                          [&] { return device->closed; });
+    }
+    if (closed)
+        thread_.join();
+    else
+        thread_.detach();  // stuck in the sound system: it ends with the program
 }
 
 void LateSpeaker::play(int hertz, Micros start, Micros length) {

@@ -1,10 +1,15 @@
 // The speaker, opened while the game already shows its title: finding the
 // sound system takes SDL a tenth of a second, which the first screen should
-// not wait for. Tones before the device is open go unheard.
+// not wait for. Tones before the device is open go unheard. The device lives
+// on a thread of its own, so that one whose opening or closing never returns
+// (a disk driver writing into a FIFO nobody reads) cannot keep the game
+// from ending.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "console/sound/sdl_speaker.h"
@@ -14,6 +19,9 @@ namespace crawlie {
 
 class LateSpeaker final : public ToneOutput {
   public:
+    // How long the game waits for the device to open or close as it ends.
+    static constexpr Micros kLongestWait = 1000000;
+
     LateSpeaker() = default;
     LateSpeaker(const LateSpeaker&) = delete;
     LateSpeaker& operator=(const LateSpeaker&) = delete;
@@ -21,21 +29,35 @@ class LateSpeaker final : public ToneOutput {
 
     // Opens the device on a thread of its own.
     void startOpening();
-    // Waits until the opening has finished; again is harmless.
-    void finishOpening();
     // Silent for good: the device is let go and nothing opens it again
     // (the speaker opens and closes it in the background while the game
-    // plays, writing nothing to the terminal meanwhile). Again is harmless.
+    // plays, writing nothing to the terminal meanwhile). Waits at most
+    // kLongestWait for the device; one that does not answer by then is left
+    // to its thread, which ends with the program. Again is harmless.
     void close() override;
+
+    // The opening has finished and found no device: the game plays silently.
+    bool foundNoDevice() const { return foundNone_.load(std::memory_order_acquire); }
 
     void play(int hertz, Micros start, Micros length) override;
     void tonesFrom(Micros when) override;
     void hush() override;
 
   private:
-    std::thread opener_;
-    std::unique_ptr<SdlSpeaker> speaker_;
+    // What the device's thread and the game share; the thread keeps it
+    // alive for as long as it runs, even after the game let go of it.
+    struct Device {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool opened = false;     // the opening has finished, device or none
+        bool closeAsked = false;  // the game is done with it
+        bool closed = false;      // and it is let go
+    };
+
+    std::shared_ptr<Device> device_;
+    std::thread thread_;
     std::atomic<SdlSpeaker*> ready_{nullptr};
+    std::atomic<bool> foundNone_{false};
 };
 
 }  // namespace crawlie

@@ -2,7 +2,9 @@
 // stopped reading (a stalled connection) while a signal ends the game, and
 // Ctrl+\ typed in tmux.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +104,58 @@ INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalTest,
                                            Stall{"SigHupCtrlS", Stop::ctrlS, SIGHUP, -1},
                                            Stall{"SigTermCtrlSThenCtrlQ", Stop::ctrlS, SIGTERM,
                                                  0.3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// How the player ends a game whose sound device never finishes opening.
+struct StuckSoundEnd {
+    const char* name;
+    int signal;  // 0: ESC on the title
+    int status;
+};
+
+void PrintTo(const StuckSoundEnd& e, std::ostream* out) { *out << e.name; }
+
+class StuckSoundTest : public ::testing::TestWithParam<StuckSoundEnd> {};
+
+// SDL's disk driver writing into a FIFO nobody reads: its opening blocks
+// for ever, on the speaker's own thread. The game plays silently, and every
+// way out still ends it within a bounded wait, with the terminal back.
+TEST_P(StuckSoundTest, EveryWayOutEndsTheGameAndGivesTheTerminalBack) {
+    const StuckSoundEnd& end = GetParam();
+    std::string fifo = ::testing::TempDir() + "crawlie-stuck-sound-" + end.name;
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Session s(25, 40);
+    ASSERT_TRUE(s.start(false, "xterm-256color",
+                        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", fifo}}));
+    readFor(s.pty, 0.5);  // the speaker's thread is in its opening by now
+    auto sent = Clock::now();
+    if (end.signal == 0)
+        s.pty.type("\x1b");
+    else if (end.signal == SIGINT)
+        s.pty.type("\x03");
+    else
+        kill(s.pty.pid(), end.signal);
+    std::optional<int> status = s.pty.waitForExit(10);
+    double took = secondsSince(sent);
+    if (!status) {
+        // Lets the stuck opening go, so that the game can end after all.
+        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        status = s.pty.waitForExit(10);
+        if (reader >= 0) close(reader);
+    }
+    unlink(fifo.c_str());
+    ASSERT_TRUE(status) << "still running 10 s after " << end.name;
+    EXPECT_LT(took, 5.0) << "seconds from " << end.name << " to the end";
+    EXPECT_EQ(*status, end.status);
+    EXPECT_TRUE(s.restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StuckSoundTest,
+                         ::testing::Values(StuckSoundEnd{"CtrlC", SIGINT, 128 + SIGINT},
+                                           StuckSoundEnd{"SigTerm", SIGTERM, 128 + SIGTERM},
+                                           StuckSoundEnd{"SigHup", SIGHUP, 128 + SIGHUP},
+                                           StuckSoundEnd{"EscOnTheTitle", 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Output stopped with Ctrl+S holds the game, asleep in its write, and
