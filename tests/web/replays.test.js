@@ -187,7 +187,7 @@ test("replays on the page", async (t) => {
         const replay = await page.evaluate(() => window.crawlie.replay);
         assert.match(replay, /^crawlie-replay 1\nprogram \S+\nseed \d+\n/);
         assert.match(replay, /"\\0K" \d+\n/, "the turn west is in the replay");
-        assert.match(replay, /\nend \d+\n$/);
+        assert.match(replay, /\nend \d+ score \d+ worlds \d+ screen [0-9a-f]+\n$/, "the end line keeps the run's outcome");
 
         await page.click("#save-replay");
         let saved = [];
