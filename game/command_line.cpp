@@ -22,7 +22,7 @@ constexpr std::string_view kKeys =
     "  SPACE             pause, and go on; play; try the world again\n"
     "  ENTER             a new game after the last worm\n"
     "  ESC               leave: at once on the title, asked first after a crash\n"
-    "  ?                 the instructions, on the title\n"
+    "  ? or /            the instructions, on the title\n"
     "  Ctrl+C            stop at once\n"
     "  Ctrl+Z            suspend; the game waits until it is resumed\n";
 
@@ -42,6 +42,7 @@ constexpr std::string_view kOptions =
     "Options:\n"
     "  --help           this text\n"
     "  --version        the name and version\n"
+    "  --mute           play without sound (the same game, at the same pace)\n"
     "  --record FILE    keep the whole run in FILE, written as it goes; an\n"
     "                   existing FILE is refused, and a folder (DIR/) gets a\n"
     "                   new crawlie-YYYYMMDD-HHMMSS.replay\n"
@@ -89,16 +90,21 @@ std::string_view programName(FrontEnd frontEnd) {
     return frontEnd == FrontEnd::window ? "crawlie-window" : "crawlie";
 }
 
-std::string usageLine(FrontEnd frontEnd) {
-    return "Usage: " + std::string(programName(frontEnd)) +
+// The ways to play, then the answers: two lines, as one would not fit 80
+// columns.
+std::string usageLines(FrontEnd frontEnd) {
+    std::string name(programName(frontEnd));
+    return "Usage: " + name +
            (frontEnd == FrontEnd::window
-                ? " [--help | --version | --record FILE | --replay FILE]\n"
-                : " [--help | --version | --record FILE | --replay FILE [--check]]\n");
+                ? " [--mute] [--record FILE [--overwrite] | --replay FILE]\n"
+                : " [--mute] [--record FILE [--overwrite] | --replay FILE [--check]]\n") +
+           "       " + name + " --help | --version\n";
 }
 
 // The options that play: each at most once, a file after --record and
 // --replay, --check only with --replay and only without a screen of its own
-// to give up, --overwrite only with --record, no recording of a replay.
+// to give up, --overwrite only with --record, no recording of a replay;
+// --mute with any of them.
 bool readPlayOptions(int argc, const char* const argv[], FrontEnd frontEnd, PlayOptions& options) {
     PlayOptions read;
     for (int i = 1; i < argc; ++i) {
@@ -109,6 +115,10 @@ bool readPlayOptions(int argc, const char* const argv[], FrontEnd frontEnd, Play
         }
         if (argument == "--overwrite" && !read.overwrite) {
             read.overwrite = true;
+            continue;
+        }
+        if (argument == "--mute" && !read.mute) {
+            read.mute = true;
             continue;
         }
         std::string* file = argument == "--record"   ? &read.recordTo
@@ -126,7 +136,7 @@ bool readPlayOptions(int argc, const char* const argv[], FrontEnd frontEnd, Play
 
 std::string helpText(FrontEnd frontEnd) {
     bool window = frontEnd == FrontEnd::window;
-    std::string text = usageLine(frontEnd);
+    std::string text = usageLines(frontEnd);
     text += "\nCrawlie, a worm game on a 40 x 25 colour text screen, ";
     text += window ? "in a window of its own.\n" : "played in this terminal.\n";
     text +=
@@ -160,7 +170,7 @@ std::optional<int> answerCommandLine(int argc, const char* const argv[], FrontEn
         readPlayOptions(argc, argv, frontEnd, options))
         return std::nullopt;
     if (argc > 2 || (argument != "--help" && argument != "--version")) {
-        err << usageLine(frontEnd) << std::flush;
+        err << usageLines(frontEnd) << std::flush;
         return 2;
     }
     if (argument == "--help") {

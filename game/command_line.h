@@ -1,7 +1,8 @@
 // What Crawlie's programs answer on their command line: --help and
 // --version answer and end the program; --record FILE (with --overwrite)
 // and --replay FILE (and, in the terminal's program, --check with a replay)
-// say how the game plays; anything else is a mistake, and with no argument the game plays.
+// say how the game plays, --mute that it plays without sound; anything else
+// is a mistake, and with no argument the game plays.
 #pragma once
 
 #include <optional>
@@ -19,17 +20,18 @@ enum class FrontEnd { terminal, window };
 std::string_view gameVersion();
 
 // How the game is to play: kept in a replay file, played from one, or a
-// replay checked without a screen.
+// replay checked without a screen; and whether the speaker stays shut.
 struct PlayOptions {
     std::string recordTo;    // --record FILE (or FOLDER/)
     std::string replayFrom;  // --replay FILE
     bool check = false;      // --check, with --replay
     bool overwrite = false;  // --overwrite, with --record: an existing FILE is replaced
+    bool mute = false;       // --mute: the same game, with no sound device opened
 };
 
 // Nothing when the game should play, as `options` say. Otherwise the exit
 // status: 0 after the help (on `out`) or the version (on `out`), 2 after
-// one line of usage on `err` for any other argument, 1 when the answer
+// the usage (two lines) on `err` for any other argument, 1 when the answer
 // could not be written.
 std::optional<int> answerCommandLine(int argc, const char* const argv[], FrontEnd frontEnd,
                                      PlayOptions& options, std::ostream& out, std::ostream& err);

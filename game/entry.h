@@ -1,7 +1,7 @@
 // What both programs' entries do around the game: the speaker opened in the
-// background while the title shows, the game played on the front end's back
-// end (recorded or replayed when asked), and the program ended the way the
-// game was ended.
+// background while the title shows (or, with --mute, never opened), the game
+// played on the front end's back end (recorded or replayed when asked), and
+// the program ended the way the game was ended.
 #pragma once
 
 #include "console/console.h"
@@ -18,7 +18,11 @@ int playOnFrontEnd(Session runOn, const PlayOptions& options, std::string_view p
     KeptRun run(options, program);
     if (!run.open()) return 1;
     int status = 0;
-    {
+    if (options.mute) {
+        // No speaker at all: the tones still keep the game's pace on the
+        // clock, as on a machine without a sound device.
+        status = runOn(nullptr, [&run](ConsoleBackend& backend) { run.play(backend); });
+    } else {
         LateSpeaker speaker;
         status = runOn(&speaker, [&speaker, &run](ConsoleBackend& backend) {
             // The device opens while the title shows, with the front end

@@ -32,8 +32,10 @@ Answer answer(std::vector<const char*> arguments, FrontEnd frontEnd = FrontEnd::
 
 std::string usageOf(FrontEnd frontEnd) {
     return frontEnd == FrontEnd::window
-               ? "Usage: crawlie-window [--help | --version | --record FILE | --replay FILE]\n"
-               : "Usage: crawlie [--help | --version | --record FILE | --replay FILE [--check]]\n";
+               ? "Usage: crawlie-window [--mute] [--record FILE [--overwrite] | --replay FILE]\n"
+                 "       crawlie-window --help | --version\n"
+               : "Usage: crawlie [--mute] [--record FILE [--overwrite] | --replay FILE [--check]]\n"
+                 "       crawlie --help | --version\n";
 }
 
 int lineCount(const std::string& text) {
@@ -49,7 +51,7 @@ TEST(CommandLine, NoArgumentPlaysAndWritesNothing) {
     }
 }
 
-TEST(CommandLine, AnyOtherArgumentIsOneUsageLineOnStandardErrorWithStatusTwo) {
+TEST(CommandLine, AnyOtherArgumentIsTheUsageOnStandardErrorWithStatusTwo) {
     const std::vector<std::vector<const char*>> cases = {
         {"-h"},
         {"--Help"},
@@ -104,6 +106,14 @@ TEST(CommandLine, RecordReplayAndCheckSayHowTheGamePlays) {
         {{"--replay", "a", "--check", "--check"}, false, {}},
         {{"--replay", "a", "x"}, false, {}},
         {{"--record", "a", "--help"}, false, {}},
+        {{"--mute"}, true, {"", "", false, false, true}},
+        {{"--mute", "--record", "r", "--overwrite"}, true, {"r", "", false, true, true}},
+        {{"--replay", "r", "--mute"}, true, {"", "r", false, false, true}},
+        {{"--replay", "r", "--check", "--mute"}, true, {"", "r", true, false, true}, false},
+        {{"--mute", "--mute"}, false, {}},
+        {{"--mute", "--help"}, false, {}},
+        {{"--version", "--mute"}, false, {}},
+        {{"--mute=1"}, false, {}},
     };
     for (const PlayCase& c : cases) {
         for (FrontEnd frontEnd : {FrontEnd::terminal, FrontEnd::window}) {
@@ -111,7 +121,7 @@ TEST(CommandLine, RecordReplayAndCheckSayHowTheGamePlays) {
             std::vector<const char*> arguments = c.arguments;
             arguments.insert(arguments.begin(), "crawlie");
             std::ostringstream out, err;
-            PlayOptions options{"stale", "stale", true, true};
+            PlayOptions options{"stale", "stale", true, true, true};
             auto status = answerCommandLine(static_cast<int>(arguments.size()), arguments.data(),
                                             frontEnd, options, out, err);
             bool plays = c.plays && (c.inTheWindowToo || frontEnd == FrontEnd::terminal);
@@ -123,6 +133,7 @@ TEST(CommandLine, RecordReplayAndCheckSayHowTheGamePlays) {
                 EXPECT_EQ(options.replayFrom, c.options.replayFrom);
                 EXPECT_EQ(options.check, c.options.check);
                 EXPECT_EQ(options.overwrite, c.options.overwrite);
+                EXPECT_EQ(options.mute, c.options.mute);
             } else {
                 EXPECT_EQ(status, 2);
                 EXPECT_EQ(err.str(), usageOf(frontEnd));
@@ -164,9 +175,9 @@ TEST(CommandLine, HelpNamesEveryKeyOnALineOfItsOwnAndTheExitStatuses) {
         };
         for (const char* key :
              {"  Up, 8 or H", "  Right, 6 or M", "  Down, 2 or P", "  Left, 4 or K",
-              "  Ins, 0 or R", "  Del, . or S", "  SPACE", "  ENTER", "  ESC", "  ?", "  Ctrl+C",
+              "  Ins, 0 or R", "  Del, . or S", "  SPACE", "  ENTER", "  ESC", "  ? or /", "  Ctrl+C",
               "  Ctrl+Z", "  0 ", "  1 ", "  2 ", "  130 ", "  143 ", "  --record FILE", "  --overwrite",
-              "  --replay FILE", "  + and -", "  ESC or Ctrl+C"}) {
+              "  --replay FILE", "  --mute", "  + and -", "  ESC or Ctrl+C"}) {
             EXPECT_TRUE(hasLineStarting(key)) << key << "\n" << a.out;
         }
         EXPECT_EQ(hasLineStarting("  F11 or Alt+Enter"), frontEnd == FrontEnd::window) << a.out;

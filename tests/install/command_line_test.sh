@@ -25,14 +25,14 @@ run --help
 [ "$status" = 0 ] || fail "--help ended with $status"
 [ -z "$err" ] || fail "--help wrote to stderr: $err"
 case "$out" in
-  "Usage: $name [--help | --version | --record FILE | --replay FILE"*) ;;
+  "Usage: $name [--mute] [--record FILE | --replay FILE"*) ;;
   *) fail "--help does not open with the usage: $out" ;;
 esac
-for line in "  Up, 8 or H" "  Ctrl+C" "  130 "; do
+for line in "  Up, 8 or H" "  ? or /" "  --mute" "  Ctrl+C" "  130 "; do
   grep -q "^$line" "$work/out" || fail "--help has no line for '$line'"
 done
 
-usage=$(sed -n 1p "$work/out")
+usage=$(sed -n 1,2p "$work/out")
 for arguments in "-h" "--versio" "play" "--help --version" "--version x" "--" ""; do
   if [ -z "$arguments" ]; then run ""; else read -ra words <<<"$arguments"; run "${words[@]}"; fi
   [ "$status" = 2 ] || fail "'$arguments' ended with $status, not 2"

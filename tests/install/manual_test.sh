@@ -36,7 +36,7 @@ done
 # What the game's page must tell a player, as rendered (hyphens may break lines).
 if [ -f "$work/crawlie.txt" ]; then
   text=$(tr -s ' \n' '  ' <"$work/crawlie.txt" | sed 's/‐ //g')
-  for needed in "crawlie [--help | --version]" "Num Lock on or off" "Ins, 0 or R" "Del, . or S" \
+  for needed in "crawlie [--help | --version]" "--mute" "counts the worms still to come" "Num Lock on or off" "Ins, 0 or R" "Del, . or S" \
     "Up, 8 or H" "Right, 6 or M" "Down, 2 or P" "Left, 4 or K" "SPACE" "ENTER" "ESC" \
     "Ctrl+C" "Ctrl+Z" "HOW A GAME GOES" "countdown line" "exit" "spare worms" "bonus" \
     "129" "130" "131" "143" "left at the size notice" "40 columns and 25 rows" "colour" "UTF-8" "SDL2" "silent" \

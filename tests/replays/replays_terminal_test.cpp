@@ -69,6 +69,54 @@ TEST_P(TerminalReplay, ShowsTheStoredScreensAndGivesTheStoredLine) {
 INSTANTIATE_TEST_SUITE_P(Replays, TerminalReplay,
                          ::testing::Values("worlds", "every_worm", "prompts"));
 
+// SDL's disk driver stands in for the sound card: what reaches the speaker
+// lands in `file`.
+std::vector<std::pair<std::string, std::string>> speakerInto(const std::string& file) {
+    return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file}};
+}
+
+// Muted, a recorded game shows every one of its stored screens, to its end,
+// and the sound device is never opened; unmuted, the same driver takes its
+// tones, so the test would see them.
+TEST(TerminalReplayFile, MutedItPlaysTheSameScreensWithoutOneTone) {
+    std::string base = kFolder + "/every_worm";
+    std::string sound = ::testing::TempDir() + "crawlie-muted-speaker.raw";
+    {
+        std::filesystem::remove(sound);
+        Session s(30, 80);
+        s.pty.start({kGame, "--replay", base + ".replay"}, "xterm-256color", false,
+                    speakerInto(sound));
+        ASSERT_TRUE(s.pty.waitUntil([&] { return s.pty.shows("Replay 1x"); }));
+        ASSERT_TRUE(s.pty.waitUntil(
+            [&] {
+                std::error_code error;
+                return std::filesystem::file_size(sound, error) > 0 && !error;
+            },
+            20))
+            << "the tones of an unmuted game never reached the disk driver";
+        s.pty.type("\x1b");
+        EXPECT_EQ(s.pty.waitForExit(20), 0);
+    }
+    std::filesystem::remove(sound);
+    std::vector<Checkpoint> checkpoints =
+        replays::readScreens(replays::readFile(base + ".screens"));
+    ASSERT_FALSE(checkpoints.empty());
+    Session s(30, 80);
+    s.pty.start({kGame, "--mute", "--replay", base + ".replay"}, "xterm-256color", false,
+                speakerInto(sound));
+    s.pty.type("++");
+    for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+        ASSERT_TRUE(s.pty.waitUntil(
+            [&] { return replays::showsCheckpoint(shownRows(s.pty), checkpoints[i]); }, 90))
+            << "checkpoint " << i << " (" << checkpoints[i].name
+            << ") never showed; the screen:" << gameScreen(s.pty);
+    }
+    EXPECT_EQ(s.pty.waitForExit(60), 0);
+    EXPECT_TRUE(s.restored());
+    EXPECT_FALSE(std::filesystem::exists(sound)) << "a muted game opened the sound device";
+    std::filesystem::remove(sound);
+}
+
 // How a recorded run is cut short, and the status the program ends with.
 struct Cut {
     const char* name;

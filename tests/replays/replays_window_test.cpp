@@ -61,6 +61,52 @@ TEST_P(WindowReplay, ShowsTheScreensOfTheInMemoryGame) {
 INSTANTIATE_TEST_SUITE_P(Replays, WindowReplay,
                          ::testing::Values("worlds", "every_worm", "prompts"));
 
+// Muted, a recorded game shows every one of its screens, to its end, and
+// the sound device is never opened: SDL's disk driver, standing in for the
+// sound card, takes the tones of the same game unmuted.
+TEST_F(WindowGameSuite, MutedItPlaysTheSameScreensWithoutOneTone) {
+    std::string file = kFolder + "/every_worm.replay";
+    std::string sound = ::testing::TempDir() + "crawlie-window-muted-speaker.raw";
+    const std::vector<std::string> speaker = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound};
+    {
+        std::filesystem::remove(sound);
+        auto game = start({"--replay", file}, speaker);
+        ASSERT_NE(game->window(), 0ul);
+        bool heard = false;
+        for (int i = 0; i < 200 && !heard; ++i) {
+            std::error_code error;
+            heard = std::filesystem::file_size(sound, error) > 0 && !error;
+            usleep(100000);
+        }
+        ASSERT_TRUE(heard) << "the tones of an unmuted game never reached the disk driver";
+        ASSERT_TRUE(game->press({"Escape"}));
+        auto ended = game->waitForExit(30);
+        ASSERT_TRUE(ended);
+    }
+    std::filesystem::remove(sound);
+    ReplayRead read = readReplayFile(file);
+    ASSERT_TRUE(read.replay) << describe(read.error, file);
+    std::vector<replays::Checkpoint> checkpoints = replays::checkpointsOf(*read.replay);
+    auto game = start({"--mute", "--replay", file}, speaker);
+    ASSERT_NE(game->window(), 0ul);
+    ASSERT_TRUE(game->press({"plus", "plus"}));
+    for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+        bool seen = game->waitFor(
+            [&](const Screenshot& shot) {
+                return cellsThatDiffer(pictureInShot(shot), checkpoints[i].screen, *font_,
+                                       everyCell)
+                    .empty();
+            },
+            90);
+        ASSERT_TRUE(seen) << "checkpoint " << i << " (" << checkpoints[i].name << ") never showed";
+    }
+    auto ended = game->waitForExit(60);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, 0) << ended->errors;
+    EXPECT_FALSE(std::filesystem::exists(sound)) << "a muted game opened the sound device";
+    std::filesystem::remove(sound);
+}
+
 // A recorded run cut short by closing the window keeps its keys, and
 // plays on from them.
 TEST_F(WindowGameSuite, ARecordingCutByClosingTheWindowKeepsItsKeys) {

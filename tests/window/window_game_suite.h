@@ -52,15 +52,17 @@ struct WindowGameSuite : ::testing::Test {
     }
 
     // The game with `arguments`, its window found (or a failure noted).
-    std::unique_ptr<WindowGame> start(const std::vector<std::string>& arguments = {}) {
-        // Sound plays into SDL's silent driver, and leaks that SDL and the
-        // X libraries leave at exit stay out of the sanitizer's report.
-        auto game = std::make_unique<WindowGame>(
-            CRAWLIE_WINDOW_PATH, display_->name(),
-            std::vector<std::string>{"SDL_AUDIODRIVER=dummy",
-                                     "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
-                                     ":print_suppressions=0"},
-            arguments);
+    // Sound plays into SDL's silent driver, or as `sound` says.
+    std::unique_ptr<WindowGame> start(
+        const std::vector<std::string>& arguments = {},
+        const std::vector<std::string>& sound = {"SDL_AUDIODRIVER=dummy"}) {
+        // Leaks that SDL and the X libraries leave at exit stay out of the
+        // sanitizer's report.
+        std::vector<std::string> environment = sound;
+        environment.push_back("LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS
+                              ":print_suppressions=0");
+        auto game = std::make_unique<WindowGame>(CRAWLIE_WINDOW_PATH, display_->name(),
+                                                 environment, arguments);
         EXPECT_TRUE(game->findWindow())
             << "no window; stderr: " << (game->waitForExit(0) ? game->waitForExit(0)->errors : "");
         return game;
