@@ -15,6 +15,18 @@ namespace crawlie {
 // Microseconds on the platform's monotonic clock.
 using Micros = std::int64_t;
 
+// What the player's keys do at this moment of the game, for a front end
+// that names them beside the screen.
+enum class KeysNow {
+    title,           // SPACE plays, ? or / shows the instructions, ESC leaves
+    instructions,    // SPACE goes on, ESC leaves
+    play,            // steering, SPACE pauses
+    paused,          // any key goes on
+    continuePrompt,  // SPACE plays the world again, ESC asks to leave
+    exitQuestion,    // SPACE plays on, ESC leaves
+    gameOver         // ENTER starts a new game, ESC asks to leave
+};
+
 // Why the program must stop at once, whatever state the game is in.
 enum class Interruption {
     none,
@@ -55,6 +67,8 @@ class ConsoleBackend {
     // the keys that steer it): shown where the front end has room for
     // them, or not at all. Empty takes them away.
     virtual void caption(const std::string& words) { (void)words; }
+    // The game has come to a moment where its keys do something else.
+    virtual void keysNow(KeysNow keys) { (void)keys; }
 };
 
 }  // namespace crawlie

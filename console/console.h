@@ -53,6 +53,8 @@ class Console {
     // Waits, without spinning, until a key is waiting (pollKey then has it);
     // gives how long the wait lasted.
     Micros awaitKey();
+    // Tells the front end what the keys do from now on (nothing for the game).
+    void keysNow(KeysNow keys) { backend_.keysNow(keys); }
 
     // --- Speaker ---
     // Waits until the previous tone has ended, starts this one, returns.

@@ -77,4 +77,8 @@ Interruption MemoryBackend::interruption() {
     return interruptAt_ >= 0 && clock_ >= interruptAt_ ? interruption_ : Interruption::none;
 }
 
+void MemoryBackend::keysNow(KeysNow keys) {
+    if (keysSaid_.empty() || keysSaid_.back() != keys) keysSaid_.push_back(keys);
+}
+
 }  // namespace crawlie

@@ -42,6 +42,7 @@ class MemoryBackend : public ConsoleBackend {
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
     void awaitInputUntil(Micros when) override;
+    void keysNow(KeysNow keys) override;
 
     // Also hands every tone on to a real speaker, as the terminal does.
     void soundThrough(ToneOutput* speaker) { speaker_ = speaker; }
@@ -50,6 +51,8 @@ class MemoryBackend : public ConsoleBackend {
     void clearTones() { tones_.clear(); }
     std::size_t keysLeft() const { return keys_.size(); }
     int showCount() const { return shows_; }
+    // Each moment the game said its keys changed, a repeat left out.
+    const std::vector<KeysNow>& keysSaid() const { return keysSaid_; }
     const ScreenGrid& shown() const { return shown_; }
 
   private:
@@ -68,6 +71,7 @@ class MemoryBackend : public ConsoleBackend {
     ToneOutput* speaker_ = nullptr;
     ScreenGrid shown_;
     int shows_ = 0;
+    std::vector<KeysNow> keysSaid_;
 };
 
 }  // namespace crawlie

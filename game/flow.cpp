@@ -51,6 +51,7 @@ Stage startLevel(Game& g) {
     drawWorld(g);
     placeFood(g);
     placeWormAtEntry(g);
+    g.console.keysNow(KeysNow::play);
     g.console.countingLoop(kStartPause);
     do g.keyText = g.console.pollKey();
     while (!g.keyText.empty());
@@ -89,6 +90,7 @@ Stage continuePrompt(Game& g) {
     con.moveCursor(25, 7);
     con.setColour(15);
     con.writeText("PRESS <SPACE> TO CONTINUE");
+    con.keysNow(KeysNow::continuePrompt);
     // Keys typed during play are still waiting and answer here.
     for (;;) {
         awaitAndPollKey(g);
@@ -110,6 +112,7 @@ Stage gameOver(Game& g) {
     con.moveCursor(25, 9);
     con.setColour(15);
     con.writeText("PRESS <ENTER> TO PLAY");
+    con.keysNow(KeysNow::gameOver);
     for (;;) {
         awaitAndPollKey(g);
         if (g.keyText == "\x1b") return confirmExit(g) ? Stage::gameOver : Stage::programEnd;

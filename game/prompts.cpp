@@ -30,6 +30,7 @@ bool confirmExit(Game& g) {
     con.setColour(15, 0);
     con.moveCursor(25, 5);
     con.writeText("<SPACE> TO PLAY, <ESC> TO EXIT");
+    con.keysNow(KeysNow::exitQuestion);
     return waitSpaceOrEscape(g);
 }
 

@@ -146,6 +146,7 @@ bool promptSpace(Game& g) {
 }
 
 bool showInstructions(Game& g) {
+    g.console.keysNow(KeysNow::instructions);
     drawKeysPage(g.console);
     if (!promptSpace(g)) return false;
     drawRulesPage(g.console);
@@ -164,6 +165,7 @@ void countPolls(Game& g, Micros polls) {
 bool showTitle(Game& g) {
     Console& con = g.console;
     drawTitlePicture(con);
+    con.keysNow(KeysNow::title);
     // The counter runs for as long as the title waits, so the moment the
     // player presses a key decides the seed of the food's generator. It
     // counts a poll a millisecond, as a loop resting that long between

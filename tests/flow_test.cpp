@@ -165,6 +165,36 @@ TEST_F(FlowTest, EscapeAtTheConfirmationEndsTheProgramFromEitherPrompt) {
     }
 }
 
+// The front end is told what the keys do as the game moves from one
+// moment to the next: the title, the instructions, play and its pause, the
+// prompts after a crash and the question before leaving.
+TEST_F(FlowTest, TheFrontEndHearsWhatTheKeysDoAtEveryMoment) {
+    backend.press("?");
+    backend.pressAt(1000, " ");  // past the first page
+    backend.pressAt(2000, " ");  // past the second: play
+    Stage stage = runStage(g, Stage::startUp);
+    ASSERT_EQ(stage, Stage::newGame);
+    stage = runUntil(stage, {Stage::playing});
+    removeFood();
+    backend.pressAt(backend.now(), " ");  // a pause
+    backend.pressAt(backend.now() + 500000, "x");  // goes on
+    stage = runStage(g, stage);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    stage = runUntil(stage, {Stage::continuePrompt});
+    backend.pressAt(backend.now() + 1, kEsc);
+    backend.pressAt(backend.now() + 2, " ");  // stays: the game is over
+    stage = runStage(g, stage);
+    ASSERT_EQ(stage, Stage::gameOver);
+    backend.pressAt(backend.now() + 1, kEsc);
+    backend.pressAt(backend.now() + 2, kEsc);
+    EXPECT_EQ(runStage(g, stage), Stage::programEnd);
+    const std::vector<KeysNow> expected = {
+        KeysNow::title,          KeysNow::instructions, KeysNow::play,
+        KeysNow::paused,         KeysNow::play,         KeysNow::continuePrompt,
+        KeysNow::exitQuestion,   KeysNow::gameOver,     KeysNow::exitQuestion};
+    EXPECT_EQ(backend.keysSaid(), expected);
+}
+
 TEST_F(FlowTest, StepPeriodByLevel) {
     struct Case {
         int level, iterations;

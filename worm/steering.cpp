@@ -16,7 +16,11 @@ void pollSteering(Game& g) {
     for (;;) {
         g.keyText = g.console.pollKey();
         if (g.keyText.empty()) return;
-        if (g.keyText == " ") awaitAndPollKey(g);  // paused until the next key
+        if (g.keyText == " ") {  // paused until the next key
+            g.console.keysNow(KeysNow::paused);
+            awaitAndPollKey(g);
+            g.console.keysNow(KeysNow::play);
+        }
 
         int keyPosition = findText(g.keyTable, g.keyText);
         if (keyPosition == 0) continue;

@@ -33,6 +33,7 @@ class RecordingBackend final : public ConsoleBackend {
     void tonesFrom(Micros when) override { inner_.tonesFrom(when); }
     Interruption interruption() override { return inner_.interruption(); }
     double chooseSeed(double titleSeed) override;
+    void keysNow(KeysNow keys) override { inner_.keysNow(keys); }
 
   private:
     void noticeFailure();

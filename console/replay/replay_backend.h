@@ -57,6 +57,7 @@ class ReplayBackend final : public ConsoleBackend {
     void tonesFrom(Micros when) override;
     Interruption interruption() override { return inner_.interruption(); }
     double chooseSeed(double titleSeed) override;
+    void keysNow(KeysNow keys) override { inner_.keysNow(keys); }
 
   private:
     void takeViewerKeys();

@@ -63,6 +63,9 @@ EM_JS(void, pageCannotPlay, (const char* why), {
 EM_JS(void, pageCaption, (const char* words), {
     Module.page.caption(UTF8ToString(words));
 });
+EM_JS(void, pageKeysNow, (const char* moment), {
+    Module.page.keysNow(UTF8ToString(moment));
+});
 // The replay's length in bytes once the page has read its link (-1: no
 // replay, -2: the page has said why it cannot be read), then its bytes.
 EM_ASYNC_JS(int, pageReplayLength, (), {
@@ -110,6 +113,26 @@ void WebBackend::awaitInputUntil(Micros when) {
 }
 
 void WebBackend::caption(const std::string& words) { pageCaption(words.c_str()); }
+
+// The moment by the name the page's keys line knows it by.
+void WebBackend::keysNow(KeysNow keys) {
+    switch (keys) {
+        case KeysNow::title:
+            return pageKeysNow("title");
+        case KeysNow::instructions:
+            return pageKeysNow("instructions");
+        case KeysNow::play:
+            return pageKeysNow("play");
+        case KeysNow::paused:
+            return pageKeysNow("paused");
+        case KeysNow::continuePrompt:
+            return pageKeysNow("continuePrompt");
+        case KeysNow::exitQuestion:
+            return pageKeysNow("exitQuestion");
+        case KeysNow::gameOver:
+            return pageKeysNow("gameOver");
+    }
+}
 
 // The page hands a key over as its character code, or as 256 plus the scan
 // code of an extended key; -1 when none is waiting.

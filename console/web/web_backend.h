@@ -43,6 +43,8 @@ class WebBackend final : public ConsoleBackend {
     void awaitInputUntil(Micros when) override;
     // In the keys line under the picture, instead of the game's keys.
     void caption(const std::string& words) override;
+    // The keys line names the keys that work now.
+    void keysNow(KeysNow keys) override;
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;

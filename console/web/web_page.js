@@ -1,5 +1,6 @@
 // The page around the game: the canvas the picture goes on, the keyboard,
-// the speaker through Web Audio, the end of the program, and a hook that
+// the speaker through Web Audio (which the player can switch off, for this
+// visit and the next), the end of the program, and a hook that
 // lets a test read the screen's cells and the tones the speaker scheduled.
 // The run's replay is offered at its end (saved as a file or as a link),
 // and a page opened from such a link plays it (replay_link.js).
@@ -50,6 +51,15 @@
     // clock costs the tab CPU even while it renders silence.
     const quietSeconds = 2;
     const mostRecorded = 4096;
+    // Sound on or off, as the player last chose on this browser. Off, the
+    // page never starts the audio clock, and the game keeps its own pace.
+    const soundChoice = "crawlie.sound";
+    let soundWanted = true;
+    try {
+        soundWanted = localStorage.getItem(soundChoice) !== "off";
+    } catch (e) {
+        // no storage here (a private window, a file's page): sound on
+    }
 
     const hook = {
         frames: 0,       // frames drawn
@@ -74,6 +84,9 @@
         },
         audioState() {
             return audio ? audio.state : "none";
+        },
+        soundWanted() {
+            return soundWanted;
         },
         held() {
             return hold.held();
@@ -124,6 +137,7 @@
     // first key or touch starts the audio clock (inside its own handler, as
     // some browsers insist), and until then tones go unheard.
     function wakeAudio() {
+        if (!soundWanted) return;
         if (!audio) {
             const Context = window.AudioContext || window.webkitAudioContext;
             if (!Context) return;
@@ -166,9 +180,9 @@
         if (clockRuns() || soundGaveUp) return Promise.resolve();
         return new Promise((resolve) => {
             const look = () => {
-                if (!clockRuns() && performance.now() < audioAskedAt + mostAudioWaitMs) return;
+                if (soundWanted && !clockRuns() && performance.now() < audioAskedAt + mostAudioWaitMs) return;
                 clearInterval(looking);
-                if (!audioAllowed) {
+                if (!audioAllowed && soundWanted) {
                     soundGaveUp = true;
                     showSoundOff(true);
                 }
@@ -323,20 +337,59 @@
 
     // The keys line: a replay's keys and speed while one plays; with a pad
     // connected, its buttons, in the pad table's words once the program
-    // runs; else the keyboard's keys. A game without sound says so there,
-    // after the keys.
+    // runs; else the keyboard's keys that work at the game's moment. A game
+    // whose sound the browser did not start says so there, after the keys.
     let caption = "";
     let padConnected = false;
     let soundOff = false;
     const keysLine = document.getElementById("keys");
-    const keyboardKeys = keysLine.innerHTML;
+    const momentKeys = {
+        title: keysLine.innerHTML,
+        instructions: "<kbd>SPACE</kbd> go on · <kbd>ESC</kbd> exit",
+        play: "<kbd>↑ → ↓ ←</kbd> or keypad steer · <kbd>Ins</kbd>/<kbd>Del</kbd> turn · " +
+            "<kbd>SPACE</kbd> pause",
+        paused: "Paused: any key goes on",
+        continuePrompt: "<kbd>SPACE</kbd> try the world again · <kbd>ESC</kbd> leave",
+        exitQuestion: "<kbd>SPACE</kbd> play · <kbd>ESC</kbd> exit",
+        gameOver: "<kbd>ENTER</kbd> new game · <kbd>ESC</kbd> leave",
+    };
+    let keyboardKeys = momentKeys.title;
     function showKeys() {
         const padLine = padConnected && crawliePads.keysLine();
         if (caption) keysLine.textContent = caption;
         else if (padLine) keysLine.textContent = padLine;
         else keysLine.innerHTML = keyboardKeys;
-        if (soundOff) keysLine.append(" · ", "No sound: the browser did not start it");
+        if (soundOff && soundWanted) keysLine.append(" · ", "No sound: the browser did not start it");
     }
+
+    // The sound's switch: off stops what sounds and lets the audio clock
+    // rest; on starts it, this press being the gesture browsers ask for.
+    const soundButton = document.getElementById("sound");
+    function showSoundChoice() {
+        soundButton.textContent = soundWanted ? "Sound on" : "Sound off";
+        soundButton.setAttribute("aria-pressed", String(soundWanted));
+    }
+    function chooseSound(on) {
+        soundWanted = on;
+        try {
+            localStorage.setItem(soundChoice, on ? "on" : "off");
+        } catch (e) {
+            // kept for this visit only
+        }
+        showSoundChoice();
+        showKeys();
+        if (on) wakeAudio();
+        else hush();
+    }
+    showSoundChoice();
+    // At the press's lift, for the mouse and a finger alike (the touch
+    // controls keep taps from turning into clicks).
+    // A press never moves the focus there, so SPACE and ENTER stay the game's.
+    soundButton.addEventListener("mousedown", (event) => event.preventDefault());
+    soundButton.addEventListener("pointerup", (event) => {
+        if (event.pointerType === "mouse" && event.button !== 0) return;
+        chooseSound(!soundWanted);
+    });
     function showSoundOff(off) {
         soundOff = off;
         showKeys();
@@ -381,7 +434,7 @@
         // again; a tone placed on it meanwhile sounds once it runs, a moment
         // late.
         audioNow() {
-            if (!audio || audio.state === "closed") return noSound;
+            if (!soundWanted || !audio || audio.state === "closed") return noSound;
             if (!clockRuns()) return audioStarting;
             if (resting(audio)) audio.resume().catch(() => {});
             return audio.currentTime;
@@ -435,6 +488,11 @@
         },
         caption(words) {
             caption = words;
+            showKeys();
+        },
+        // The game's moment, by name (the keys above): its keys from now on.
+        keysNow(moment) {
+            keyboardKeys = momentKeys[moment] || keyboardKeys;
             showKeys();
         },
         // The replay in the page's link, once read: its length, -1 when
