@@ -15,6 +15,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The mode each installed file must have, by its path under the prefix.
 expected=("games/crawlie 755" "share/man/man6/crawlie.6.gz 644" "share/doc/crawlie/README.md 644"
+  "share/doc/crawlie/doc/replays.md 644" "share/doc/crawlie/doc/installing.md 644"
   "share/doc/crawlie/copyright 644" "share/doc/crawlie/changelog.gz 644")
 if [ "$window" = 1 ]; then
   expected+=("games/crawlie-window 755" "share/man/man6/crawlie-window.6.gz 644"

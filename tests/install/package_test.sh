@@ -27,7 +27,7 @@ esac
 
 dpkg-deb -c "$deb" >"$work/contents" || fail "dpkg-deb -c"
 expected=("-rwxr-xr-x ./usr/games/crawlie" "-rw-r--r-- ./usr/share/man/man6/crawlie.6.gz"
-  "-rw-r--r-- ./usr/share/doc/crawlie/README.md")
+  "-rw-r--r-- ./usr/share/doc/crawlie/README.md" "-rw-r--r-- ./usr/share/doc/crawlie/doc/replays.md")
 if [ "$window" = 1 ]; then
   expected+=("-rwxr-xr-x ./usr/games/crawlie-window" "-rw-r--r-- ./usr/share/man/man6/crawlie-window.6.gz"
     "-rw-r--r-- ./usr/share/applications/crawlie.desktop"
