@@ -25,7 +25,7 @@ run --help
 [ "$status" = 0 ] || fail "--help ended with $status"
 [ -z "$err" ] || fail "--help wrote to stderr: $err"
 case "$out" in
-  "Usage: $name [--mute] [--record FILE | --replay FILE"*) ;;
+  "Usage: $name [--mute] [--record FILE [--overwrite] | --replay FILE"*) ;;
   *) fail "--help does not open with the usage: $out" ;;
 esac
 for line in "  Up, 8 or H" "  ? or /" "  --mute" "  Ctrl+C" "  130 "; do
