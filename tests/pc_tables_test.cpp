@@ -100,5 +100,21 @@ TEST(PadTable, TheHelpAndTheKeysLineSayTheSameButtons) {
     EXPECT_NE(help.find("  Y                  ?\n"), std::string::npos) << help;
 }
 
+// While a pad is there, the keys line names the buttons that do something
+// at the game's moment, and no others.
+TEST(PadTable, TheKeysLineNamesTheButtonsThatWorkAtEachMoment) {
+    const std::pair<KeysNow, const char*> cases[] = {
+        {KeysNow::title, "Pad: A SPACE \u00b7 B or Back ESC \u00b7 Y ?"},
+        {KeysNow::instructions, "Pad: A SPACE \u00b7 B or Back ESC"},
+        {KeysNow::play, "Pad: d-pad or stick steer \u00b7 LB/RB turn \u00b7 A SPACE"},
+        {KeysNow::paused, "Pad: paused \u00b7 A goes on (the d-pad also steers)"},
+        {KeysNow::continuePrompt, "Pad: A SPACE \u00b7 B or Back ESC"},
+        {KeysNow::exitQuestion, "Pad: A SPACE \u00b7 B or Back ESC"},
+        {KeysNow::gameOver, "Pad: Start ENTER \u00b7 B or Back ESC"},
+    };
+    for (auto [moment, line] : cases)
+        EXPECT_EQ(padKeysLine(moment), line) << static_cast<int>(moment);
+}
+
 }  // namespace
 }  // namespace crawlie

@@ -35,18 +35,42 @@ constexpr int kPadKeys[] = {
     kNone,                // home
 };
 
-// What the buttons do, in words: for the help, and shorter for the keys line.
+// The moments of the game at which a button's key does something.
+constexpr unsigned at(std::initializer_list<KeysNow> moments) {
+    unsigned set = 0;
+    for (KeysNow moment : moments) set |= 1u << static_cast<int>(moment);
+    return set;
+}
+using enum KeysNow;
+constexpr unsigned kSpaceWorks = at({title, instructions, play, continuePrompt, exitQuestion});
+constexpr unsigned kEscWorks = at({title, instructions, continuePrompt, exitQuestion, gameOver});
+
+// What the buttons do, in words: for the help, and shorter for the keys
+// line; and when they do it.
 struct PadWords {
     std::string_view buttons, does, shortButtons, shortDoes;
+    unsigned works;
 };
 constexpr PadWords kWords[] = {
-    {"D-pad, left stick", "steer, as the arrows", "d-pad or stick", "steer"},
-    {"LB, RB", "turn left, right (Ins, Del)", "LB/RB", "turn"},
-    {"A", "SPACE", "A", "SPACE"},
-    {"Start", "ENTER", "Start", "ENTER"},
-    {"B or Back", "ESC", "B or Back", "ESC"},
-    {"Y", "?", "Y", "?"},
+    {"D-pad, left stick", "steer, as the arrows", "d-pad or stick", "steer", at({play})},
+    {"LB, RB", "turn left, right (Ins, Del)", "LB/RB", "turn", at({play})},
+    {"A", "SPACE", "A", "SPACE", kSpaceWorks},
+    {"Start", "ENTER", "Start", "ENTER", at({gameOver})},
+    {"B or Back", "ESC", "B or Back", "ESC", kEscWorks},
+    {"Y", "?", "Y", "?", at({title})},
 };
+
+// The line of the buttons whose moments include any of `moments`.
+std::string keysLineOf(unsigned moments) {
+    std::string line = "Pad:";
+    bool first = true;
+    for (const PadWords& w : kWords) {
+        if (!(w.works & moments)) continue;
+        line.append(first ? " " : " \u00b7 ").append(w.shortButtons).append(" ").append(w.shortDoes);
+        first = false;
+    }
+    return line;
+}
 
 // The help's column where what a button does starts.
 constexpr std::size_t kDoesColumn = 21;
@@ -78,14 +102,12 @@ std::string padHelpLines() {
     return lines;
 }
 
-std::string padKeysLine() {
-    std::string line = "Pad:";
-    for (const PadWords& w : kWords)
-        line.append(&w == kWords ? " " : " \u00b7 ")
-            .append(w.shortButtons)
-            .append(" ")
-            .append(w.shortDoes);
-    return line;
+std::string padKeysLine() { return keysLineOf(~0u); }
+
+std::string padKeysLine(KeysNow moment) {
+    // Any key ends a pause; A is the one that only goes on.
+    if (moment == KeysNow::paused) return "Pad: paused \u00b7 A goes on (the d-pad also steers)";
+    return keysLineOf(at({moment}));
 }
 
 }  // namespace crawlie

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "console/backend.h"
+
 namespace crawlie {
 
 // The buttons of the standard layout, numbered as it numbers them (the
@@ -45,8 +47,10 @@ std::string stickKey(double x, double y);
 int stickKeyNumber(double x, double y);
 
 // The buttons in words: the help's lines ("  D-pad, left stick  steer, as
-// the arrows" ...), and the one line the page shows while a pad is there.
+// the arrows" ...), and the one line the page shows while a pad is there:
+// every button, or those that do something at the game's `moment`.
 std::string padHelpLines();
 std::string padKeysLine();
+std::string padKeysLine(KeysNow moment);
 
 }  // namespace crawlie

@@ -20,12 +20,13 @@ const crawliePads = (() => {
     // The arrow the left stick points to, once it leans far enough; "" inside.
     const stickKey = (x, y) => keys.text(tables()._crawlie_stick_key(x, y)) || "";
 
-    // What the keys line says while a pad is connected; null before the
-    // program runs.
-    function keysLine() {
+    // What the keys line says while a pad is connected: the buttons that
+    // work at the game's moment (its number), or every one (-1); null before
+    // the program runs.
+    function keysLine(moment = -1) {
         const t = tables();
         if (!t) return null;
-        const at = t._crawlie_pad_keys_line();
+        const at = t._crawlie_pad_keys_line(moment);
         return new TextDecoder().decode(t.HEAPU8.subarray(at, t.HEAPU8.indexOf(0, at)));
     }
 

@@ -26,9 +26,12 @@ EMSCRIPTEN_KEEPALIVE int crawlie_stick_key(double x, double y) {
     return crawlie::stickKeyNumber(x, y);
 }
 
-// The keys line while a pad is there, in UTF-8.
-EMSCRIPTEN_KEEPALIVE const char* crawlie_pad_keys_line() {
-    static const std::string line = crawlie::padKeysLine();
+// The keys line while a pad is there, in UTF-8: the buttons that work at
+// the game's moment (a KeysNow), or every one (-1).
+EMSCRIPTEN_KEEPALIVE const char* crawlie_pad_keys_line(int moment) {
+    static std::string line;
+    line = moment < 0 ? crawlie::padKeysLine()
+                      : crawlie::padKeysLine(static_cast<crawlie::KeysNow>(moment));
     return line.c_str();
 }
 }

@@ -63,8 +63,8 @@ EM_JS(void, pageCannotPlay, (const char* why), {
 EM_JS(void, pageCaption, (const char* words), {
     Module.page.caption(UTF8ToString(words));
 });
-EM_JS(void, pageKeysNow, (const char* moment), {
-    Module.page.keysNow(UTF8ToString(moment));
+EM_JS(void, pageKeysNow, (const char* moment, int number), {
+    Module.page.keysNow(UTF8ToString(moment), number);
 });
 // The replay's length in bytes once the page has read its link (-1: no
 // replay, -2: the page has said why it cannot be read), then its bytes.
@@ -114,24 +114,34 @@ void WebBackend::awaitInputUntil(Micros when) {
 
 void WebBackend::caption(const std::string& words) { pageCaption(words.c_str()); }
 
-// The moment by the name the page's keys line knows it by.
+// The moment by the name the page's keys line knows it by, and by the
+// number the pad's words take it as.
 void WebBackend::keysNow(KeysNow keys) {
+    const char* name = "title";
     switch (keys) {
         case KeysNow::title:
-            return pageKeysNow("title");
+            name = "title";
+            break;
         case KeysNow::instructions:
-            return pageKeysNow("instructions");
+            name = "instructions";
+            break;
         case KeysNow::play:
-            return pageKeysNow("play");
+            name = "play";
+            break;
         case KeysNow::paused:
-            return pageKeysNow("paused");
+            name = "paused";
+            break;
         case KeysNow::continuePrompt:
-            return pageKeysNow("continuePrompt");
+            name = "continuePrompt";
+            break;
         case KeysNow::exitQuestion:
-            return pageKeysNow("exitQuestion");
+            name = "exitQuestion";
+            break;
         case KeysNow::gameOver:
-            return pageKeysNow("gameOver");
+            name = "gameOver";
+            break;
     }
+    pageKeysNow(name, static_cast<int>(keys));
 }
 
 // The page hands a key over as its character code, or as 256 plus the scan

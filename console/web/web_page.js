@@ -354,8 +354,9 @@
         gameOver: "<kbd>ENTER</kbd> new game · <kbd>ESC</kbd> leave",
     };
     let keyboardKeys = momentKeys.title;
+    let moment = -1;  // the game's moment by number, for the pad's words; -1 before it says
     function showKeys() {
-        const padLine = padConnected && crawliePads.keysLine();
+        const padLine = padConnected && crawliePads.keysLine(moment);
         if (caption) keysLine.textContent = caption;
         else if (padLine) keysLine.textContent = padLine;
         else keysLine.innerHTML = keyboardKeys;
@@ -491,8 +492,9 @@
             showKeys();
         },
         // The game's moment, by name (the keys above): its keys from now on.
-        keysNow(moment) {
-            keyboardKeys = momentKeys[moment] || keyboardKeys;
+        keysNow(name, number) {
+            keyboardKeys = momentKeys[name] || keyboardKeys;
+            moment = number;
             showKeys();
         },
         // The replay in the page's link, once read: its length, -1 when

@@ -152,7 +152,8 @@ test("the page holds while hidden, and a gamepad plays", async (t) => {
             window.testPad.connected = true;
             window.dispatchEvent(new Event("gamepadconnected"));
         });
-        assert.match(await keysLine(), /Pad: d-pad or stick steer .* A SPACE · Start ENTER · B or Back ESC · Y \?/);
+        // In play, the buttons that play: not those of the title and the prompts.
+        assert.equal((await keysLine()).trim(), "Pad: d-pad or stick steer · LB/RB turn · A SPACE");
         const hold = (what) => page.evaluate(what);
         // The d-pad's left: west.
         await hold(() => { window.testPad.buttons[14].pressed = true; });
