@@ -4,9 +4,12 @@
 // the program ended the way the game was ended.
 #pragma once
 
+#include <cstdio>
+
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/sound/late_speaker.h"
+#include "console/sound/silence_notice.h"
 #include "game/kept_run.h"
 
 namespace crawlie {
@@ -33,8 +36,14 @@ int playOnFrontEnd(Session runOn, const PlayOptions& options, std::string_view p
                 ~Opening() { speaker.close(); }
             } opening{speaker};
             speaker.startOpening();
-            run.play(backend);
+            SilenceNotice notice(backend, speaker);
+            run.play(notice);
         });
+        // Once the screen is given back; a game ended by a signal says
+        // nothing more, as its terminal may read nothing.
+        if (speaker.foundNoDevice() && status < 128)
+            std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
+                         kNoSoundLine);
     }
     status = run.finish(status);
     // The speaker is closed; Ctrl+C and the signals end the program by themselves.

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "console/console.h"
 #include "console/memory_backend.h"
@@ -415,6 +417,41 @@ TEST_F(GameWindowTest, StartsNoOtherProgram) {
         EXPECT_EQ(ended->status, 0) << ended->errors;
     }
     EXPECT_EQ(launcher.firstStart(), "") << "started";
+}
+
+// Where no sound device can be opened (here: a driver that does not exist)
+// the window's title says so once play shows, and one line on standard
+// error after the game; SDL's silent driver, chosen on purpose, needs none.
+TEST_F(GameWindowTest, NoSoundIsToldInTheTitleAndAfterTheGame) {
+    for (bool told : {true, false}) {
+        SCOPED_TRACE(told ? "no such driver" : "the dummy driver");
+        WindowGame game(
+            CRAWLIE_WINDOW_PATH, display_->name(),
+            {told ? "SDL_AUDIODRIVER=no-such-driver" : "SDL_AUDIODRIVER=dummy",
+             "LSAN_OPTIONS=suppressions=" WINDOW_LSAN_SUPPRESSIONS ":print_suppressions=0"});
+        ASSERT_TRUE(game.findWindow());
+        ASSERT_TRUE(game.press({"space"}));
+        expectScreen(game, screenAfter({{0, " "}}, 1000000), frameOrPanel, "world");
+        auto title = [&] {
+            auto name = testing_window::runTool(display_->name(),
+                                {"xdotool", "getwindowname", std::to_string(game.window())});
+            return name ? *name : "";
+        };
+        std::string seen = title();
+        for (int i = 0; i < 50 && told && seen.find("No sound") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            seen = title();
+        }
+        EXPECT_EQ(seen, told ? "Crawlie - No sound: no sound device could be opened\n"
+                             : "Crawlie\n");
+        ASSERT_TRUE(game.askToClose());
+        auto ended = game.waitForExit(30);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0) << ended->errors;
+        const std::string line =
+            "crawlie-window: the game played without sound: no sound device could be opened\n";
+        EXPECT_EQ(ended->errors.find(line) != std::string::npos, told) << ended->errors;
+    }
 }
 
 }  // namespace
