@@ -127,5 +127,34 @@ TEST_F(WindowGameSuite, ARecordingCutByClosingTheWindowKeepsItsKeys) {
     std::filesystem::remove(file);
 }
 
+// A full disk: the window's title says so as soon as the first line of the
+// run fails (the header, once the title is left), and the game ends with
+// status 1, saying again that the recording is not whole.
+TEST_F(WindowGameSuite, ARecordingThatCannotBeWrittenSaysSoInTheTitleAtOnce) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    auto game = start({"--record", "/dev/full"});
+    ASSERT_NE(game->window(), 0ul);
+    auto title = [&] {
+        return runTool(display_->name(), {"xdotool", "getwindowname", std::to_string(game->window())})
+            .value_or("");
+    };
+    EXPECT_EQ(title(), "Crawlie\n");
+    ASSERT_TRUE(game->press({"space"}));
+    std::string seen;
+    for (int i = 0; i < 50 && seen.find("recording") == std::string::npos; ++i) {
+        usleep(100000);
+        seen = title();
+    }
+    EXPECT_EQ(seen, "Crawlie - The recording stopped: its file cannot be written\n");
+    ASSERT_TRUE(game->askToClose());
+    auto ended = game->waitForExit(30);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, 1) << ended->errors;
+    EXPECT_NE(ended->errors.find(
+                  "crawlie-window: /dev/full: the recording could not be written in full"),
+              std::string::npos)
+        << ended->errors;
+}
+
 }  // namespace
 }  // namespace crawlie::testing_window
