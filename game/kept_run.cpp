@@ -104,8 +104,8 @@ int KeptRun::finish(int status) {
         lost = ::close(fd_) != 0 || lost;
         fd_ = -1;
         if (lost)
-            tell(program_, visibleText(recordPath_, 400) +
-                               ": the recording could not be written in full");
+            tell(program_,
+                 visibleText(recordPath_, 400) + ": the recording could not be written in full");
     }
     if (status != 0) return status;
     if (lost) return 1;  // the run was played, but what was asked for is not kept

@@ -1,8 +1,8 @@
 // Crawlie's entry: the game on the terminal, with the speaker's tones when
 // there is an audio device and silently, at the same pace, when there is none;
 // or a replay checked without the terminal.
-#include "console/terminal/terminal_session.h"
 #include "console/standard_streams.h"
+#include "console/terminal/terminal_session.h"
 #include "game/command_line.h"
 #include "game/entry.h"
 

@@ -1,7 +1,7 @@
 // Crawlie's entry in a window of its own: the same game and speaker as on
 // the terminal, with the screen drawn as the PC's colour text screen.
-#include "console/window/window_session.h"
 #include "console/standard_streams.h"
+#include "console/window/window_session.h"
 #include "game/command_line.h"
 #include "game/entry.h"
 

@@ -121,8 +121,7 @@ TEST(RecordFile, NeverReplacesAFileUnlessAskedAndGivesAFolderANewName) {
         names.insert(made.string());
     }
     EXPECT_EQ(names.size(), 3u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "runs"), fs::directory_iterator()),
-              3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "runs"), fs::directory_iterator()), 3);
 
     // A folder that is not there is refused, and nothing is made.
     KeptRun nowhere(recordTo((scratch / "missing/").string()), "crawlie");
@@ -232,9 +231,8 @@ TEST(ReplayVerdict, ReplayAndCheckAgreeOnHowTheRunEnded) {
     // The end line keeps what the check line shows.
     ReplayCheck whole = checkReplay(*read.replay);
     EXPECT_EQ(whole.line, "score " + std::to_string(read.replay->outcome->score) +
-                              " high 10000 worlds " +
-                              std::to_string(read.replay->outcome->worlds) + " screen " +
-                              read.replay->outcome->screen);
+                              " high 10000 worlds " + std::to_string(read.replay->outcome->worlds) +
+                              " screen " + read.replay->outcome->screen);
 
     auto keyLine = [](std::vector<std::string>& lines, std::size_t nth) {
         return lines.begin() + 3 + static_cast<std::ptrdiff_t>(nth);
@@ -268,10 +266,9 @@ TEST(ReplayVerdict, ReplayAndCheckAgreeOnHowTheRunEnded) {
          },
          1, "the game chose a seed the replay does not have"},
         {"an older file: no outcome at its end",
-         [](auto& lines) { lines.back() = lines.back().substr(0, lines.back().find(" score")); },
-         0, ""},
-        {"another version that plays it alike",
-         [](auto& lines) { lines[1] = "program 0.9.0"; }, 0,
+         [](auto& lines) { lines.back() = lines.back().substr(0, lines.back().find(" score")); }, 0,
+         ""},
+        {"another version that plays it alike", [](auto& lines) { lines[1] = "program 0.9.0"; }, 0,
          "recorded by Crawlie 0.9.0, played by " + std::string(gameVersion())},
     };
     for (const Case& c : cases) {

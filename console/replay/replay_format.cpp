@@ -104,8 +104,8 @@ struct Reader {
         }
         auto score = number(words[1]);
         auto worlds = number(words[3]);
-        bool digest = words[5].size() == 16 && words[5].find_first_not_of("0123456789abcdef") ==
-                                                   std::string_view::npos;
+        bool digest = words[5].size() == 16 &&
+                      words[5].find_first_not_of("0123456789abcdef") == std::string_view::npos;
         if (words[0] != "score" || words[2] != "worlds" || words[4] != "screen" || !score ||
             !worlds || *worlds > 1000000 || !digest || !text.empty())
             return fail("the run's outcome is damaged (score, worlds, screen)");

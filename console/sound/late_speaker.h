@@ -49,7 +49,7 @@ class LateSpeaker final : public ToneOutput {
     struct Device {
         std::mutex mutex;
         std::condition_variable changed;
-        bool opened = false;     // the opening has finished, device or none
+        bool opened = false;      // the opening has finished, device or none
         bool closeAsked = false;  // the game is done with it
         bool closed = false;      // and it is let go
     };

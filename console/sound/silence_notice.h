@@ -14,8 +14,8 @@ namespace crawlie {
 
 // What the player reads, beside the screen and after the game.
 inline constexpr const char* kNoSoundCaption = "No sound: no sound device could be opened";
-inline constexpr const char* kNoSoundLine = "the game played without sound: no sound device "
-                                            "could be opened";
+inline constexpr const char* kNoSoundLine =
+    "the game played without sound: no sound device could be opened";
 
 // A back end around the front end's that passes everything through and
 // adds the word to its caption once the speaker has found no device.

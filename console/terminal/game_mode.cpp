@@ -129,7 +129,8 @@ void waitForForeground() {
     for (;;) {
         pid_t foreground = tcgetpgrp(STDIN_FILENO);
         if (foreground < 0 || foreground == getpgrp() || signals::endingSince() != 0) return;
-        struct sigaction byDefault {}, saved {};
+        struct sigaction byDefault {};
+        struct sigaction saved {};
         byDefault.sa_handler = SIG_DFL;
         sigemptyset(&byDefault.sa_mask);
         sigaction(SIGTTOU, &byDefault, &saved);

@@ -135,7 +135,8 @@ TEST_F(WindowGameSuite, ARecordingThatCannotBeWrittenSaysSoInTheTitleAtOnce) {
     auto game = start({"--record", "/dev/full"});
     ASSERT_NE(game->window(), 0ul);
     auto title = [&] {
-        return runTool(display_->name(), {"xdotool", "getwindowname", std::to_string(game->window())})
+        return runTool(display_->name(),
+                       {"xdotool", "getwindowname", std::to_string(game->window())})
             .value_or("");
     };
     EXPECT_EQ(title(), "Crawlie\n");
@@ -150,9 +151,9 @@ TEST_F(WindowGameSuite, ARecordingThatCannotBeWrittenSaysSoInTheTitleAtOnce) {
     auto ended = game->waitForExit(30);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, 1) << ended->errors;
-    EXPECT_NE(ended->errors.find(
-                  "crawlie-window: /dev/full: the recording could not be written in full"),
-              std::string::npos)
+    EXPECT_NE(
+        ended->errors.find("crawlie-window: /dev/full: the recording could not be written in full"),
+        std::string::npos)
         << ended->errors;
 }
 

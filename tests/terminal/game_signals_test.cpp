@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tests/terminal/game_session.h"
@@ -233,9 +233,11 @@ TEST(GameInAShell, CtrlZAndFgThroughAShellThatDoesNotExecTheGame) {
         s.pty.type("\x1a");
         // (The shell's "Stopped" may land on the game's screen before the
         // game has left it, so the job's state tells.)
-        ASSERT_TRUE(s.pty.waitUntil([&] {
+        auto stoppedAndGivenBack = [&] {
             return gameStateIn(s.pty.pid()) == 'T' && !s.pty.altScreen() && s.pty.cursorVisible();
-        })) << "state " << gameStateIn(s.pty.pid()) << ": " << s.pty.allText();
+        };
+        ASSERT_TRUE(s.pty.waitUntil(stoppedAndGivenBack))
+            << "state " << gameStateIn(s.pty.pid()) << ": " << s.pty.allText();
         s.pty.type("fg\r");
         ASSERT_TRUE(s.pty.waitUntil([&] { return rowHas(s.pty, 24, "Press <SPACE> to play"); }))
             << "not back after fg (state " << gameStateIn(s.pty.pid()) << "): " << s.pty.allText();

@@ -1,8 +1,8 @@
 // The rare ways out of the real game, on real time: a terminal that has
 // stopped reading (a stalled connection) while a signal ends the game, and
 // Ctrl+\ typed in tmux.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>

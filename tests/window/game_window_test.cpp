@@ -433,8 +433,8 @@ TEST_F(GameWindowTest, NoSoundIsToldInTheTitleAndAfterTheGame) {
         ASSERT_TRUE(game.press({"space"}));
         expectScreen(game, screenAfter({{0, " "}}, 1000000), frameOrPanel, "world");
         auto title = [&] {
-            auto name = testing_window::runTool(display_->name(),
-                                {"xdotool", "getwindowname", std::to_string(game.window())});
+            auto name = testing_window::runTool(
+                display_->name(), {"xdotool", "getwindowname", std::to_string(game.window())});
             return name ? *name : "";
         };
         std::string seen = title();
@@ -442,8 +442,8 @@ TEST_F(GameWindowTest, NoSoundIsToldInTheTitleAndAfterTheGame) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             seen = title();
         }
-        EXPECT_EQ(seen, told ? "Crawlie - No sound: no sound device could be opened\n"
-                             : "Crawlie\n");
+        EXPECT_EQ(seen,
+                  told ? "Crawlie - No sound: no sound device could be opened\n" : "Crawlie\n");
         ASSERT_TRUE(game.askToClose());
         auto ended = game.waitForExit(30);
         ASSERT_TRUE(ended);
