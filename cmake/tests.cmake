@@ -16,10 +16,12 @@
 # call takes every case no earlier call for TARGET named, so a case added
 # later lands in the program's last tier rather than nowhere.
 #
-#   crawlie_test(NAME TIER TIMEOUT SECONDS COMMAND ... [ENVIRONMENT VAR=VALUE...]
-#                [PROPERTIES ...])
-# declares any other test. Its status 77 means skipped: a tool it needs is
-# missing where it runs (tests/skip.sh says how it decides).
+#   crawlie_test(NAME TIER TIMEOUT SECONDS [NEEDS PROGRAM-OR-PATH...] COMMAND ...
+#                [ENVIRONMENT VAR=VALUE...] [PROPERTIES ...])
+# declares any other test. Its status 77 means skipped. NEEDS names what it
+# cannot run without, found when it runs (never left out at configure time):
+# where one is missing, tests/needs.sh fails it in CI with one line naming
+# what, and skips it elsewhere.
 #
 # TIMEOUT is a few times the test's usual length on a loaded machine; the
 # sanitizers' build doubles it. PROPERTIES are further test properties
@@ -60,12 +62,15 @@ function(crawlie_gtests target tier)
 endfunction()
 
 function(crawlie_test name tier)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "COMMAND;ENVIRONMENT;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "NEEDS;COMMAND;ENVIRONMENT;PROPERTIES")
   crawlie_check_test_tier("${name}" "${tier}" "${arg_TIMEOUT}")
   if(NOT arg_COMMAND)
     message(FATAL_ERROR "${name}: no COMMAND")
   endif()
   math(EXPR timeout "${arg_TIMEOUT} * ${CRAWLIE_TEST_TIME_SCALE}")
+  if(arg_NEEDS)
+    set(arg_COMMAND ${PROJECT_SOURCE_DIR}/tests/needs.sh ${arg_NEEDS} -- ${arg_COMMAND})
+  endif()
   add_test(NAME ${name} COMMAND ${arg_COMMAND})
   set_tests_properties(${name} PROPERTIES
     LABELS ${tier} TIMEOUT ${timeout} SKIP_RETURN_CODE 77 ${arg_PROPERTIES})

@@ -12,6 +12,7 @@
 #include "console/pc/cp437.h"
 #include "console/window/window_backend.h"
 #include "game/flow.h"
+#include "tests/needs.h"
 #include "virtual_pad.h"
 #include "xvfb_harness.h"
 
@@ -127,6 +128,7 @@ class PadPlayer final : public ConsoleBackend {
 };
 
 TEST(PadGame, AVirtualControllerPlaysToTheFirstFoodAndAnswersThePrompts) {
+    CRAWLIE_NEEDS_PROGRAMS("Xvfb", "xdotool", "xwd");
     testing_window::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << display.failure();
     FontLoad font = loadFont();

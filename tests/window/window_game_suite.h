@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/memory_backend.h"
 #include "game/flow.h"
+#include "tests/needs.h"
 #include "xvfb_harness.h"
 
 namespace crawlie::testing_window {
@@ -47,6 +48,7 @@ struct WindowGameSuite : ::testing::Test {
         font_ = nullptr;
     }
     void SetUp() override {
+        CRAWLIE_NEEDS_PROGRAMS("Xvfb", "xdotool", "xwd");
         ASSERT_TRUE(display_->running()) << display_->failure();
         ASSERT_NE(font_, nullptr);
     }
