@@ -13,6 +13,7 @@
 
 #include "console/pc/key_texts.h"
 #include "tests/replays/replay_screens.h"
+#include "tests/scratch.h"
 #include "tests/terminal/game_session.h"
 
 namespace crawlie::testing_pty {
@@ -129,8 +130,9 @@ void PrintTo(const Cut& c, std::ostream* out) { *out << c.name; }
 struct RecordingCut : ::testing::TestWithParam<Cut> {};
 
 TEST_P(RecordingCut, KeepsEverythingUpToThatMoment) {
-    std::string file = ::testing::TempDir() + "crawlie-cut-" + GetParam().name + ".replay";
-    std::filesystem::remove(file);
+    crawlie_tests::ScratchFolder scratch;
+    std::string file = scratch.file(std::string("cut-") + GetParam().name + ".replay");
+    ASSERT_NE(file, "");
     Session s(30, 80);
     s.pty.start({kGame, "--record", file});
     ASSERT_TRUE(s.pty.waitUntil([&] { return rowHas(s.pty, 24, "Press <SPACE> to play"); }));
@@ -141,7 +143,6 @@ TEST_P(RecordingCut, KeepsEverythingUpToThatMoment) {
     EXPECT_EQ(s.pty.waitForExit(20), GetParam().status);
 
     EXPECT_EQ(replays::faultOfACutRecording(file, extendedKey(scan::kLeft)), "");
-    std::filesystem::remove(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
 // keys, the last screen stays with the caption saying so until a key, and
 // the program says so once the terminal is back.
 TEST(TerminalReplayFile, ARunCutShortPlaysOnThenSaysItsKeysRanOut) {
-    std::string file = ::testing::TempDir() + "crawlie-ran-out.replay";
+    crawlie_tests::ScratchFolder scratch;
+    std::string file = scratch.file("ran-out.replay");
+    ASSERT_NE(file, "");
     {
         Session s(30, 80);
         s.pty.start({kGame, "--record", file});
@@ -182,7 +185,6 @@ TEST(TerminalReplayFile, ARunCutShortPlaysOnThenSaysItsKeysRanOut) {
     std::erase(said, ' ');
     EXPECT_NE(said.find("thekeysranout:thegameplayedonwithoutthem"), std::string::npos)
         << s.pty.allText();
-    std::filesystem::remove(file);
 }
 
 // A full disk: the line under the screen says so as soon as the first line
@@ -222,19 +224,22 @@ TEST(TerminalReplayFile, EscEndsAReplayAtOnce) {
 }
 
 TEST(TerminalReplayFile, ABadOneIsOneLineNamingItAndTheTerminalIsLeftAlone) {
-    std::string file = ::testing::TempDir() + "crawlie-bad.replay";
+    crawlie_tests::ScratchFolder scratch;
+    std::string file = scratch.file("bad.replay");
+    ASSERT_NE(file, "");
     {
         std::ofstream out(file);
         out << "crawlie-replay 1\nprogram 1.0.0\nseed 4711\n5 \" \" 100\n4 \"x\" 200\n";
     }
-    Session s(30, 80);
+    // Wide enough that the line stays on one row, however long the
+    // temporary folder's path.
+    Session s(30, 240);
     s.pty.start({kGame, "--replay", file});
     EXPECT_EQ(s.pty.waitForExit(20), 1);
     EXPECT_TRUE(s.restored());
     EXPECT_TRUE(
         s.pty.shows("crawlie: " + file + ", line 5: the poll count goes backwards (4 after 5)"))
         << s.pty.allText();
-    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/replays/replay_screens.h"
+#include "tests/scratch.h"
 #include "tests/window/window_game_suite.h"
 
 namespace crawlie::testing_window {
@@ -110,8 +111,9 @@ TEST_F(WindowGameSuite, MutedItPlaysTheSameScreensWithoutOneTone) {
 // A recorded run cut short by closing the window keeps its keys, and
 // plays on from them.
 TEST_F(WindowGameSuite, ARecordingCutByClosingTheWindowKeepsItsKeys) {
-    std::string file = ::testing::TempDir() + "crawlie-window-cut.replay";
-    std::filesystem::remove(file);
+    crawlie_tests::ScratchFolder scratch;
+    std::string file = scratch.file("window-cut.replay");
+    ASSERT_NE(file, "");
     auto game = start({"--record", file});
     ASSERT_NE(game->window(), 0ul);
     ASSERT_TRUE(game->press({"space"}));
@@ -124,7 +126,6 @@ TEST_F(WindowGameSuite, ARecordingCutByClosingTheWindowKeepsItsKeys) {
     EXPECT_EQ(ended->status, 0) << ended->errors;
 
     EXPECT_EQ(replays::faultOfACutRecording(file, std::string("\0K", 2)), "");
-    std::filesystem::remove(file);
 }
 
 // A full disk: the window's title says so as soon as the first line of the

@@ -8,6 +8,7 @@
 #include "console/memory_backend.h"
 #include "console/sound/sdl_speaker.h"
 #include "game/flow.h"
+#include "tests/scratch.h"
 #include "worm/steering.h"
 #include "worm/worm.h"
 
@@ -43,7 +44,9 @@ std::vector<RecordedTone> playScriptedGame(ToneOutput* speaker) {
 
 TEST(GamePace, SameStepTimesWithAndWithoutSound) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    std::string file = ::testing::TempDir() + "crawlie-pace.raw";
+    crawlie_tests::ScratchFolder scratch;
+    std::string file = scratch.file("pace.raw");
+    ASSERT_NE(file, "");
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::open();
     ASSERT_NE(speaker, nullptr) << "the disk driver should open";
