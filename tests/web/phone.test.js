@@ -268,10 +268,14 @@ test("the page on phones and tablets", async (t) => {
             }
             assert.ok(jingle[0].start < ran.audio + 0.1, `${what}: the jingle starts at ${jingle[0].start}, the clock ran at ${ran.audio}`);
             // In the game's rhythm: on time each note runs on from the one
-            // before; a game woken late on a busy machine may leave a gap.
+            // before; a game woken late on a busy machine picks up from then
+            // and leaves a gap (the in-memory tests hold an on-time jingle to
+            // no gap at all: ConsoleTest, ToneClock). Never two notes at once,
+            // and each sounds where the game put it.
             for (let i = 1; i < 4; ++i) {
-                assert.equal(jingle[i].gameStart, jingle[i - 1].gameStart + jingle[i - 1].gameLength,
-                    `${what}: the jingle's notes follow one another`);
+                const gap = jingle[i].gameStart - (jingle[i - 1].gameStart + jingle[i - 1].gameLength);
+                assert.ok(gap >= 0, `${what}: note ${i} of the jingle starts ${-gap} µs before the one before ends`);
+                if (gap > 0) tt.diagnostic(`${what}: note ${i} of the jingle came ${gap} µs after the one before (the game woke late)`);
                 const late = jingle[i].start - jingle[0].start - (jingle[i].gameStart - jingle[0].gameStart) / 1e6;
                 assert.ok(late < 0.05, `${what}: note ${i} sounds ${late} s late`);
             }
@@ -441,14 +445,27 @@ test("the page on phones and tablets", async (t) => {
         await waitForHeading(page, 0);
         await tap(page, button("turn right"));
         await waitForHeading(page, 1);
-        // Full screen, and out of it again.
+        // Full screen, and out of it again, as the button tells the player
+        // once the page has taken the change in (its fullscreenchange
+        // handler runs after document.fullscreenElement has changed).
         const fullscreen = button("full screen");
+        const buttonSays = async (pattern, wanted, what) => {
+            try {
+                await page.waitForFunction((selector, source, whole) =>
+                    (document.fullscreenElement === document.documentElement) === whole &&
+                    new RegExp(source).test(document.querySelector(selector).textContent),
+                { timeout: 10000 }, fullscreen, pattern.source, wanted);
+            } catch (error) {
+                const state = await page.evaluate((selector) => ({
+                    text: document.querySelector(selector).textContent, whole: document.fullscreenElement !== null,
+                }), fullscreen);
+                assert.fail(`${what}: the button says "${state.text}", full screen ${state.whole}`);
+            }
+        };
         await tap(page, fullscreen);
-        await page.waitForFunction(() => document.fullscreenElement === document.documentElement, { timeout: 10000 });
-        assert.match(await page.$eval(fullscreen, (b) => b.textContent), /leave/);
+        await buttonSays(/leave/, true, "in full screen");
         await tap(page, fullscreen);
-        await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 10000 });
-        assert.doesNotMatch(await page.$eval(fullscreen, (b) => b.textContent), /leave/);
+        await buttonSays(/full screen/, false, "out of full screen");
         assert.deepEqual(problems, []);
         await page.close();
     });
