@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/scratch.h"
 #include "tests/terminal/game_session.h"
 
 namespace crawlie::testing_pty {
@@ -122,9 +123,9 @@ class StuckSoundTest : public ::testing::TestWithParam<StuckSoundEnd> {};
 // way out still ends it within a bounded wait, with the terminal back.
 TEST_P(StuckSoundTest, EveryWayOutEndsTheGameAndGivesTheTerminalBack) {
     const StuckSoundEnd& end = GetParam();
-    std::string fifo = ::testing::TempDir() + "crawlie-stuck-sound-" + end.name;
-    unlink(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    crawlie_tests::ScratchFolder scratch;
+    std::string fifo = scratch.file("stuck-sound");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
     Session s(25, 40);
     ASSERT_TRUE(s.start(false, "xterm-256color",
                         {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", fifo}}));
