@@ -1,7 +1,9 @@
 // Measures the real game on a pseudo-terminal, 40 x 25 and then 80 x 25:
 // CPU, memory, bytes per step, the pace of the steps against the designed
-// one, the start-up, the answer to keys and the wake-ups while idle.
-//   crawlie_bench [path/to/crawlie] [--play SECONDS]
+// one, the start-up, the answer to keys and the wake-ups while idle, and
+// the same against the floor program's, round after round; with --beside,
+// another build of the game in the same rounds.
+//   crawlie_bench [path/to/crawlie] [--play SECONDS] [--rounds N] [--beside path/to/crawlie]
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,13 +13,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "bench/floor_run.h"
 #include "bench/peer_worm.h"
 #include "bench/session.h"
 
 namespace {
 
+using crawlie::bench::FloorResult;
 using crawlie::bench::PeerResult;
 using crawlie::bench::SessionResult;
 using crawlie::bench::StepSeen;
@@ -391,6 +396,113 @@ void printNotes(const SessionResult& r) {
     }
 }
 
+
+// One round at one size: the game, the floor beside it (stepping, then at a
+// prompt) and, with --beside, the other build.
+struct Round {
+    SessionResult game;
+    FloorResult floorPlay, floorRest;
+    std::optional<SessionResult> beside;
+};
+
+constexpr double kFloorCpuTarget = 1.1;     // CPU per step, at most this times the floor's
+constexpr double kFloorWakeTarget = 1.1;    // wake-ups per step
+constexpr double kFloorPromptTarget = 1.2;  // CPU a second at a prompt
+
+double cpuPerStepMicros(const SessionResult& r) { return cpuPerStep(r, r.playCpu) * 1000; }
+double wakesPerStep(const SessionResult& r) {
+    return r.steps.empty() ? NAN
+                           : static_cast<double>(r.playSwitches) / static_cast<double>(r.steps.size());
+}
+double promptCpuMs(const SessionResult& r) { return r.promptCpuShare < 0 ? NAN : r.promptCpuShare * 1000; }
+double promptWakes(const SessionResult& r) { return r.promptWakeRate; }
+double floorCpuPerStep(const FloorResult& f) {
+    return f.steps > 0 ? f.cpuSeconds * 1e6 / static_cast<double>(f.steps) : NAN;
+}
+double floorWakesPerStep(const FloorResult& f) {
+    return f.steps > 0 ? static_cast<double>(f.wakeUps) / static_cast<double>(f.steps) : NAN;
+}
+double floorCpuMs(const FloorResult& f) { return f.seconds > 0 ? f.cpuSeconds * 1000 / f.seconds : NAN; }
+double floorWakes(const FloorResult& f) {
+    return f.seconds > 0 ? static_cast<double>(f.allSwitches) / f.seconds : NAN;
+}
+
+// The keys the pilot typed a step, for the floor to take as many.
+double keysPerStep(const SessionResult& r) {
+    return r.steps.empty() ? 0
+                           : static_cast<double>(r.keys.size() + r.keysLost) /
+                                 static_cast<double>(r.steps.size());
+}
+
+std::string withRange(std::vector<double> values, int decimals) {
+    std::erase_if(values, [](double v) { return std::isnan(v); });
+    if (values.empty()) return "-";
+    std::string out = number(percentile(values, 0.5), decimals);
+    if (values.size() > 1)
+        out += " [" + number(percentile(values, 0), decimals) + "-" +
+               number(percentile(values, 1), decimals) + "]";
+    return out;
+}
+
+void printFloorTable(const std::vector<Round>& rounds, const std::string& size) {
+    bool beside = !rounds.empty() && rounds.front().beside.has_value();
+    std::printf("\n%-34s %10s %10s %-20s", ("against the floor, " + size).c_str(), "Crawlie",
+                "floor", " ratio [range]");
+    if (beside) std::printf(" %10s %-20s", "beside", " ratio [range]");
+    std::printf(" %-8s %s\n", "target", "");
+    std::printf("%s\n", std::string(beside ? 128 : 96, '-').c_str());
+    struct Figure {
+        const char* name;
+        double (*game)(const SessionResult&);
+        double (*floor)(const Round&);
+        int decimals;
+        double target;  // 0: reported only
+    };
+    const Figure figures[] = {
+        {"CPU per step (us)", cpuPerStepMicros,
+         [](const Round& r) { return floorCpuPerStep(r.floorPlay); }, 1, kFloorCpuTarget},
+        {"wake-ups per step, all threads", wakesPerStep,
+         [](const Round& r) { return floorWakesPerStep(r.floorPlay); }, 2, kFloorWakeTarget},
+        {"CPU a second at a prompt (ms)", promptCpuMs,
+         [](const Round& r) { return floorCpuMs(r.floorRest); }, 3, kFloorPromptTarget},
+        {"wake-ups a second at a prompt", promptWakes,
+         [](const Round& r) { return floorWakes(r.floorRest); }, 2, 0},
+    };
+    for (const Figure& f : figures) {
+        std::vector<double> ours, floors, ratios, theirs, theirRatios;
+        for (const Round& r : rounds) {
+            double floor = f.floor(r);
+            ours.push_back(f.game(r.game));
+            floors.push_back(floor);
+            ratios.push_back(f.game(r.game) / floor);
+            if (r.beside) {
+                theirs.push_back(f.game(*r.beside));
+                theirRatios.push_back(f.game(*r.beside) / floor);
+            }
+        }
+        std::printf("%-34s %10s %10s %-20s", f.name, number(percentile(ours, 0.5), f.decimals).c_str(),
+                    number(percentile(floors, 0.5), f.decimals).c_str(),
+                    (" " + withRange(ratios, 2)).c_str());
+        if (beside)
+            std::printf(" %10s %-20s", number(percentile(theirs, 0.5), f.decimals).c_str(),
+                        (" " + withRange(theirRatios, 2)).c_str());
+        if (f.target > 0) {
+            double ratio = percentile(ratios, 0.5);
+            char target[16];
+            std::snprintf(target, sizeof target, "<= %.1f", f.target);
+            std::printf(" %-8s %s\n", target,
+                        !std::isnan(ratio) && ratio <= f.target ? "met" : "NOT MET");
+        } else {
+            std::printf(" %-8s (report)\n", "");
+        }
+    }
+    for (const Round& r : rounds)
+        for (const FloorResult* f : {&r.floorPlay, &r.floorRest})
+            if (!f->missing.empty()) std::printf("  floor: %s\n", f->missing.c_str());
+    std::printf("  %zu rounds; the prompt's floor blinks %d cells, as the game's prompt did\n",
+                rounds.size(), rounds.empty() ? 0 : rounds.front().game.promptBlinking);
+}
+
 // Where the locale says nothing, the game asks the terminal whether it
 // takes UTF-8 (and, under an 8-colour entry, whether it is an xterm) before
 // the title: the median of a few starts at 40 x 25 with TERM=xterm, against
@@ -417,15 +529,46 @@ void printQuestionsRow(const std::string& program) {
 
 }  // namespace
 
+// The floor program beside the bench's own, or where the build put it.
+std::string floorProgram() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) {
+        std::string dir(path, static_cast<std::size_t>(n));
+        dir = dir.substr(0, dir.rfind('/') + 1);
+        if (access((dir + "crawlie_floor").c_str(), X_OK) == 0) return dir + "crawlie_floor";
+    }
+    return CRAWLIE_FLOOR_PROGRAM;
+}
+
+// The floor's two runs after a session of the game at the same size: the
+// steps at level 1's period for as long as the game played, then a prompt.
+void runFloor(Round& round, const std::string& floor) {
+    const SessionResult& g = round.game;
+    long period = static_cast<long>(std::lround(crawlie::bench::designedPeriod(1) * 1e6));
+    round.floorPlay = crawlie::bench::runFloorSteps(floor, g.rows, g.columns,
+                                                    std::max(g.playSeconds, 5.0), period, 1,
+                                                    keysPerStep(g));
+    round.floorRest = crawlie::bench::runFloorRest(floor, g.rows, g.columns, 2.5,
+                                                   std::max(g.promptBlinking, 1));
+}
+
 int main(int argc, char** argv) {
-    std::string program;
+    std::string program, beside;
     double play = 60;
+    int roundCount = 1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--play" && i + 1 < argc) {
             play = std::atof(argv[++i]);
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            roundCount = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--beside" && i + 1 < argc) {
+            beside = argv[++i];
         } else if (arg == "-h" || arg == "--help") {
-            std::printf("usage: %s [path/to/crawlie] [--play SECONDS]\n", argv[0]);
+            std::printf("usage: %s [path/to/crawlie] [--play SECONDS] [--rounds N] "
+                        "[--beside path/to/another/crawlie]\n",
+                        argv[0]);
             return 0;
         } else {
             program = arg;
@@ -436,6 +579,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crawlie_bench: cannot run %s\n", program.c_str());
         return 1;
     }
+    if (!beside.empty() && access(beside.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "crawlie_bench: cannot run %s\n", beside.c_str());
+        return 1;
+    }
+    std::string floor = floorProgram();
 
     std::printf("Crawlie benchmark: %s in a pseudo-terminal, TERM=xterm-256color\n",
                 program.c_str());
@@ -443,17 +591,33 @@ int main(int argc, char** argv) {
         "40x25: %.0f s of piloted play; 80x25: %.0f s; both silent; then 40x25 for %.0f s with "
         "SDL's disk driver for sound; then bsdgames' worm at 80x25 for %.0f s\n",
         play, play / 4, play / 2, play / 4);
+    std::printf("each size beside the floor (%s)%s, %d round%s\n", floor.c_str(),
+                beside.empty() ? "" : (" and " + beside).c_str(), roundCount,
+                roundCount == 1 ? "" : "s");
     std::fflush(stdout);
     // Silent: no audio device at all.
     const std::vector<std::string> silent{"SDL_AUDIODRIVER=none"};
     const std::vector<std::string> disk{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"};
-    SessionResult narrow = crawlie::bench::runSession(program, 25, 40, play, silent);
-    SessionResult wide = crawlie::bench::runSession(program, 25, 80, play / 4, silent);
+    std::vector<Round> narrowRounds, wideRounds;
+    for (int i = 0; i < roundCount; ++i)
+        for (auto [columns, seconds, rounds] :
+             {std::tuple{40, play, &narrowRounds}, std::tuple{80, play / 4, &wideRounds}}) {
+            Round round;
+            if (!beside.empty())
+                round.beside = crawlie::bench::runSession(beside, 25, columns, seconds, silent);
+            round.game = crawlie::bench::runSession(program, 25, columns, seconds, silent);
+            runFloor(round, floor);
+            rounds->push_back(std::move(round));
+        }
+    const SessionResult& narrow = narrowRounds.front().game;
+    const SessionResult& wide = wideRounds.front().game;
     SessionResult sound = crawlie::bench::runSession(program, 25, 40, play / 2, disk);
     PeerResult worm = crawlie::bench::runWorm("/usr/games/worm", 25, 80, play / 4,
                                               crawlie::bench::designedPeriod(1));
     printTable(narrow, wide);
     printPeerTable(narrow, wide, worm);
+    printFloorTable(narrowRounds, "40x25");
+    printFloorTable(wideRounds, "80x25");
     printQuestionsRow(program);
     printSoundTable(sound, narrow);
     printNotes(narrow);

@@ -101,8 +101,12 @@ PtyGame::~PtyGame() {
     vterm_free(vt_);
 }
 
-bool PtyGame::start(const std::string& program, const std::vector<std::string>& environment) {
+bool PtyGame::start(const std::string& program, const std::vector<std::string>& environment,
+                    const std::vector<std::string>& arguments) {
     if (access(program.c_str(), X_OK) != 0) return false;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
@@ -114,7 +118,7 @@ bool PtyGame::start(const std::string& program, const std::vector<std::string>& 
         unsetenv("LINES");
         unsetenv("COLUMNS");
         for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     fcntl(master_, F_SETFD, FD_CLOEXEC);

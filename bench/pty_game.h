@@ -49,8 +49,9 @@ class PtyGame {
     PtyGame& operator=(const PtyGame&) = delete;
 
     // Starts `program` with TERM=xterm-256color on the terminal, and the
-    // given NAME=value settings on top; false if it cannot.
-    bool start(const std::string& program, const std::vector<std::string>& environment = {});
+    // given NAME=value settings on top, with `arguments`; false if it cannot.
+    bool start(const std::string& program, const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& arguments = {});
     double now() const;  // seconds since start
 
     // The next burst, or nothing when `deadline` (seconds since start) passes first.

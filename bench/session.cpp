@@ -50,14 +50,16 @@ bool readUntil(PtyGame& game, double seconds, Done done) {
     return true;
 }
 
-// Wake-ups per second and the share of a core while nobody types.
-void watchIdle(PtyGame& game, double& wakeRate, double& cpuShare) {
+// Wake-ups per second and the share of a core while nobody types; the
+// most food cells seen meanwhile, in `blinking`.
+void watchIdle(PtyGame& game, double& wakeRate, double& cpuShare, int* blinking = nullptr) {
     game.drainUntil(game.now() + kSettle);
     ProcessFigures before = game.figures();
     double from = game.now();
     while (game.now() < from + kIdleSpell && !game.closed()) {
         game.drainUntil(std::min(game.now() + kSample, from + kIdleSpell));
         game.figures();
+        if (blinking) *blinking = std::max(*blinking, foodCount(fieldOf(game)));
     }
     ProcessFigures after = game.figures();
     double span = game.now() - from;
@@ -89,7 +91,8 @@ void watchTheRests(PtyGame& game, SessionResult& r) {
     bool pauseWatched = false;
     while (game.now() < deadline && !game.closed()) {
         if (atContinue(game)) {
-            if (r.promptWakeRate < 0) watchIdle(game, r.promptWakeRate, r.promptCpuShare);
+            if (r.promptWakeRate < 0)
+                watchIdle(game, r.promptWakeRate, r.promptCpuShare, &r.promptBlinking);
             game.type(" ");
         } else if (atGameOver(game)) {
             if (r.gameOverWakeRate < 0) watchIdle(game, r.gameOverWakeRate, r.gameOverCpuShare);

@@ -40,6 +40,7 @@ struct SessionResult {
     double promptWakeRate = -1, promptCpuShare = -1;  // PRESS <SPACE> TO CONTINUE
     double gameOverWakeRate = -1, gameOverCpuShare = -1;
     double pauseWakeRate = -1, pauseCpuShare = -1;
+    int promptBlinking = 0;  // food cells blinking at PRESS <SPACE> TO CONTINUE
 
     double playSeconds = 0;  // from the first step to the last crash
     double playCpu = 0;      // all threads
