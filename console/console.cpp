@@ -51,7 +51,7 @@ void Console::put(std::uint8_t glyph) {
 }
 
 void Console::writeText(std::string_view text) {
-    for (std::uint8_t glyph : textToGlyphs(text)) put(glyph);
+    for (std::size_t i = 0; i < text.size();) put(unicodeToCp437(decodeUtf8At(text, i)));
 }
 
 void Console::writeTextLine(std::string_view text) {

@@ -2,7 +2,7 @@
 #include "console/pc/cp437.h"
 
 #include <array>
-#include <unordered_map>
+#include <vector>
 
 namespace crawlie {
 namespace {
@@ -23,14 +23,34 @@ constexpr char32_t kHigh[128] = {
     U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩', U'≡',     U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈',
     U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0'};
 
-const std::unordered_map<char32_t, std::uint8_t>& reverseTable() {
-    static const auto table = [] {
-        std::unordered_map<char32_t, std::uint8_t> t;
-        for (int code = 255; code >= 1; --code) t[cp437ToUnicode(code)] = code;
-        t[U'\0'] = 0;
-        t[U' '] = 32;
-        return t;
-    }();
+// Unicode back to glyph codes without a search: the characters of the set
+// lie on a few pages of 256 (Latin-1, Greek, the box drawing and so on), so
+// a page's number picks its table and the low byte the code.
+struct ReverseTable {
+    std::array<std::uint8_t, 256> pageOf{};  // 0: no character of the set there
+    std::vector<std::array<std::uint8_t, 256>> pages{1};
+
+    ReverseTable() {
+        pages[0].fill('?');
+        for (int code = 255; code >= 0; --code) set(code == 0 ? U'\0' : cp437ToUnicode(code), code);
+        set(U' ', 32);
+    }
+    void set(char32_t ch, int code) {
+        std::uint8_t& page = pageOf[ch >> 8];
+        if (page == 0) {
+            page = static_cast<std::uint8_t>(pages.size());
+            pages.emplace_back();
+            pages.back().fill('?');
+        }
+        pages[page][ch & 255] = static_cast<std::uint8_t>(code);
+    }
+    std::uint8_t operator()(char32_t ch) const {
+        return ch > 0xFFFF ? '?' : pages[pageOf[ch >> 8]][ch & 255];
+    }
+};
+
+const ReverseTable& reverseTable() {
+    static const ReverseTable table;
     return table;
 }
 
@@ -44,37 +64,41 @@ char32_t cp437ToUnicode(std::uint8_t code) {
 }
 
 std::uint8_t unicodeToCp437(char32_t ch) {
-    const auto& table = reverseTable();
-    auto it = table.find(ch);
-    return it == table.end() ? '?' : it->second;
+    if (ch >= 32 && ch < 127) return static_cast<std::uint8_t>(ch);
+    return reverseTable()(ch);
+}
+
+char32_t decodeUtf8At(std::string_view text, std::size_t& i) {
+    unsigned char b = text[i];
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    bool ok = extra >= 0 && i + extra < text.size();
+    char32_t ch = ok ? (extra == 0 ? b : b & (0x3F >> extra)) : 0;
+    for (int k = 1; ok && k <= extra; ++k) {
+        unsigned char c = text[i + k];
+        ok = (c & 0xC0) == 0x80;
+        ch = (ch << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += extra + 1;
+    return ch;
 }
 
 std::u32string decodeUtf8(std::string_view text) {
     std::u32string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = text[i];
-        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        bool ok = extra >= 0 && i + extra < text.size();
-        char32_t ch = ok ? (extra == 0 ? b : b & (0x3F >> extra)) : 0;
-        for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char c = text[i + k];
-            ok = (c & 0xC0) == 0x80;
-            ch = (ch << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(ch);
-        i += extra + 1;
-    }
+    for (std::size_t i = 0; i < text.size();) out.push_back(decodeUtf8At(text, i));
     return out;
 }
 
 std::string encodeUtf8(char32_t ch) {
     std::string s;
+    appendUtf8(s, ch);
+    return s;
+}
+
+void appendUtf8(std::string& s, char32_t ch) {
     if (ch < 0x80) {
         s.push_back(static_cast<char>(ch));
     } else if (ch < 0x800) {
@@ -90,7 +114,6 @@ std::string encodeUtf8(char32_t ch) {
         s.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
         s.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
     }
-    return s;
 }
 
 std::vector<std::uint8_t> textToGlyphs(std::string_view text) {
