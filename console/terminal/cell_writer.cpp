@@ -20,25 +20,6 @@ const char* stringCapability(const char* name) {
     return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-// A capability's text without its padding ($<5> and the like): the delays
-// were for real terminals of old that tputs would pad, and sent as they
-// are they show as text.
-std::string withoutPadding(const char* value) {
-    std::string out;
-    if (!value) return out;
-    for (const char* p = value; *p; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end) {
-                p = end;
-                continue;
-            }
-        }
-        out += *p;
-    }
-    return out;
-}
-
 }  // namespace
 
 // Exact colours where the terminal says it takes them: COLORTERM, which
@@ -63,24 +44,22 @@ bool terminalHidesCursor() {
 }
 
 CellWriter::CellWriter(ColourDepth depth, bool utf8)
-    : cup_("cup"),
-      hpa_("hpa"),
-      vpa_("vpa"),
-      cub1_("cub1"),
-      cuf1_("cuf1"),
-      cuu1_("cuu1"),
-      cub_("cub"),
-      cuf_("cuf"),
-      cuu_("cuu"),
-      cud_("cud"),
-      csr_("csr"),
-      setaf_("setaf"),
-      setab_("setab"),
-      sgr0_(stringCapability("sgr0")),
-      bold_(stringCapability("bold")),
-      blink_(stringCapability("blink")),
-      smacs_(stringCapability("smacs")),
-      rmacs_(stringCapability("rmacs")),
+    : cup_(stringCapability("cup")),
+      hpa_(stringCapability("hpa")),
+      vpa_(stringCapability("vpa")),
+      cub1_(stringCapability("cub1")),
+      cuf1_(stringCapability("cuf1")),
+      cuu1_(stringCapability("cuu1")),
+      cub_(stringCapability("cub")),
+      cuf_(stringCapability("cuf")),
+      cuu_(stringCapability("cuu")),
+      cud_(stringCapability("cud")),
+      csr_(stringCapability("csr")),
+      sgr0_(withoutPadding(stringCapability("sgr0"))),
+      bold_(withoutPadding(stringCapability("bold"))),
+      blink_(withoutPadding(stringCapability("blink"))),
+      smacs_(withoutPadding(stringCapability("smacs"))),
+      rmacs_(withoutPadding(stringCapability("rmacs"))),
       depth_(depth),
       utf8_(utf8),
       lineDrawingSet_(128, '\0'),
@@ -89,12 +68,18 @@ CellWriter::CellWriter(ColourDepth depth, bool utf8)
     // ASCII answers are used: anything else would be read in the locale's
     // own character set.
     const char* acsc = stringCapability("acsc");
-    if (!utf8_ && acsc && smacs_ && rmacs_)
+    if (!utf8_ && acsc && !smacs_.empty() && !rmacs_.empty())
         for (const char* p = acsc; p[0] && p[1]; p += 2) {
             auto letter = static_cast<unsigned char>(p[0]);
             auto sent = static_cast<unsigned char>(p[1]);
             if (letter < 128 && sent >= 32 && sent < 127) lineDrawingSet_[letter] = p[1];
         }
+    const char* setaf = stringCapability("setaf");
+    const char* setab = stringCapability("setab");
+    for (int value = 0; value < 16; ++value) {
+        if (setaf) setaf_[value] = withoutPadding(tiparm(setaf, value));
+        if (setab) setab_[value] = withoutPadding(tiparm(setab, value));
+    }
 }
 
 void CellWriter::forget() {
@@ -103,77 +88,84 @@ void CellWriter::forget() {
 }
 
 void CellWriter::wholeScreenScrolls(int height) {
-    out_ += csr_(0, height - 1);  // which also takes the cursor home, on some terminals
+    csr_.append(out_, 0, height - 1);  // which also takes the cursor home, on some terminals
     forget();
 }
 
-void CellWriter::capability(const char* value) { out_ += withoutPadding(value); }
-
-CellWriter::Texts::Texts(const char* name)
-    : value_(stringCapability(name)), plain_(withoutPadding(value_)) {}
-
-const std::string& CellWriter::Texts::operator()(int a, int b) {
-    int key = a * 4096 + b;
-    auto made = made_.find(key);
-    if (made != made_.end()) return made->second;
-    return made_[key] = value_ ? withoutPadding(tiparm(value_, a, b)) : std::string();
+CellWriter::Way CellWriter::way(const CapabilityText& text, int a, int b) const {
+    return Way{&text, a, b, 0, text.length(a, b)};
 }
 
-std::string CellWriter::Texts::repeated(int n) const {
-    std::string out;
-    if (!plain_.empty())
-        for (int i = 0; i < n; ++i) out += plain_;
-    return out;
+CellWriter::Way CellWriter::repeated(const CapabilityText& text, int n) const {
+    return Way{&text, 0, 0, n, text.repeatedLength(n)};
+}
+
+void CellWriter::append(const Way& way) {
+    if (way.repeat > 0)
+        way.text->appendRepeated(out_, way.repeat);
+    else
+        way.text->append(out_, way.a, way.b);
 }
 
 namespace {
 
-// The shorter of two ways, an empty one standing for none.
-void keepShorter(std::string& best, std::string way) {
-    if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
+// The shorter of two ways, one of no length standing for none; the first
+// of two as short.
+template <typename Way>
+void keepShorter(Way& best, const Way& way) {
+    if (way.length > 0 && (best.length == 0 || way.length < best.length)) best = way;
 }
 
 }  // namespace
 
-// Steps to row y in the cursor's column; empty when the terminal has none.
+// Steps to row y in the cursor's column; none when the terminal has none.
 // (Down one row is not a newline, which the terminal may take as a return.)
-std::string CellWriter::rowMove(int y) {
-    std::string best;
+CellWriter::Way CellWriter::rowMove(int y) const {
+    Way best;
     if (y < y_) {
-        if (y_ - y <= 2) keepShorter(best, cuu1_.repeated(y_ - y));
-        keepShorter(best, cuu_(y_ - y));
+        if (y_ - y <= 2) keepShorter(best, repeated(cuu1_, y_ - y));
+        keepShorter(best, way(cuu_, y_ - y));
     } else {
-        keepShorter(best, cud_(y - y_));
+        keepShorter(best, way(cud_, y - y_));
     }
-    keepShorter(best, vpa_(y));
+    keepShorter(best, way(vpa_, y));
     return best;
 }
 
-// Steps to column x in the cursor's row; empty when the terminal has none.
+// Steps to column x in the cursor's row; none when the terminal has none.
 // (Not a carriage return, which the terminal's output settings may change.)
-std::string CellWriter::columnMove(int x) {
-    std::string best;
+CellWriter::Way CellWriter::columnMove(int x) const {
+    Way best;
     if (x < x_) {
-        if (x_ - x <= 4) keepShorter(best, cub1_.repeated(x_ - x));
-        keepShorter(best, cub_(x_ - x));
+        if (x_ - x <= 4) keepShorter(best, repeated(cub1_, x_ - x));
+        keepShorter(best, way(cub_, x_ - x));
     } else {
-        if (x - x_ <= 2) keepShorter(best, cuf1_.repeated(x - x_));
-        keepShorter(best, cuf_(x - x_));
+        if (x - x_ <= 2) keepShorter(best, repeated(cuf1_, x - x_));
+        keepShorter(best, way(cuf_, x - x_));
     }
-    keepShorter(best, hpa_(x));
+    keepShorter(best, way(hpa_, x));
     return best;
 }
 
+// Only the lengths are compared; the chosen way alone is written.
 void CellWriter::moveTo(int y, int x) {
     if (y == y_ && x == x_) return;
-    std::string best = cup_(y, x);
+    Way absolute = way(cup_, y, x);
+    Way down, across;
+    bool relative = false;
     if (y_ >= 0 && x_ >= 0) {
-        std::string down = y == y_ ? "" : rowMove(y);
-        std::string across = x == x_ ? "" : columnMove(x);
-        if ((y == y_ || !down.empty()) && (x == x_ || !across.empty()))
-            keepShorter(best, down + across);
+        if (y != y_) down = rowMove(y);
+        if (x != x_) across = columnMove(x);
+        int length = down.length + across.length;
+        relative = (y == y_ || down.length > 0) && (x == x_ || across.length > 0) && length > 0 &&
+                   (absolute.length == 0 || length < absolute.length);
     }
-    out_ += best;
+    if (relative) {
+        if (down.length > 0) append(down);
+        if (across.length > 0) append(across);
+    } else if (absolute.length > 0) {
+        append(absolute);
+    }
     y_ = y;
     x_ = x;
 }
@@ -201,14 +193,25 @@ void CellWriter::usePen(const CellColours& wanted, bool blank) {
 // takes them; the bright ones beyond an 8-colour entry as SGR 90-97 and
 // 100-107; numbered ones through the entry's own strings.
 void CellWriter::colour(bool foreground, int value) {
+    auto decimal = [this](int n) {
+        if (n >= 100) out_ += static_cast<char>('0' + n / 100);
+        if (n >= 10) out_ += static_cast<char>('0' + n / 10 % 10);
+        out_ += static_cast<char>('0' + n % 10);
+    };
     if (depth_ == ColourDepth::direct) {
         out_ += foreground ? "\x1b[38;2;" : "\x1b[48;2;";
-        out_ += std::to_string((value >> 16) & 255) + ';' + std::to_string((value >> 8) & 255) +
-                ';' + std::to_string(value & 255) + 'm';
+        decimal((value >> 16) & 255);
+        out_ += ';';
+        decimal((value >> 8) & 255);
+        out_ += ';';
+        decimal(value & 255);
+        out_ += 'm';
     } else if (depth_ == ColourDepth::sixteenBySgr && value >= 8) {
-        out_ += "\x1b[" + std::to_string((foreground ? 90 : 100) + value - 8) + 'm';
+        out_ += "\x1b[";
+        decimal((foreground ? 90 : 100) + value - 8);
+        out_ += 'm';
     } else {
-        out_ += (foreground ? setaf_ : setab_)(value);
+        out_ += (foreground ? setaf_ : setab_)[value & 15];
     }
 }
 
@@ -220,7 +223,7 @@ void CellWriter::lineDrawing(bool on) {
 
 void CellWriter::glyph(char32_t text) {
     if (utf8_) {
-        out_ += encodeUtf8(text);
+        appendUtf8(out_, text);
         return;
     }
     NarrowGlyph narrow = narrowGlyph(text);

@@ -6,9 +6,10 @@
 // goes out as UTF-8, or as ASCII and the terminal's line-drawing set.
 #pragma once
 
+#include <array>
 #include <string>
-#include <unordered_map>
 
+#include "console/terminal/capability_text.h"
 #include "console/terminal/cell_style.h"
 
 namespace crawlie {
@@ -46,48 +47,49 @@ class CellWriter {
     bool lastCellScrolls() const { return lastCellScrolls_; }
 
   private:
-    // A cursor capability's texts, each made once (tiparm is slow) and
-    // without padding; empty where the terminal has no such capability.
-    class Texts {
-      public:
-        explicit Texts(const char* name);
-        const std::string& operator()(int a, int b = 0);
-        std::string repeated(int n) const;  // of the plain text, n times
-
-      private:
-        const char* value_;
-        std::string plain_;
-        std::unordered_map<int, std::string> made_;
+    // One way to move the cursor: a capability with its numbers, or one
+    // without, `repeat` times over.
+    struct Way {
+        const CapabilityText* text = nullptr;
+        int a = 0, b = 0;
+        int repeat = 0;  // 0: once, with the numbers
+        int length = 0;  // 0: no such way
     };
+    Way way(const CapabilityText& text, int a, int b = 0) const;
+    Way repeated(const CapabilityText& text, int n) const;
+    void append(const Way& way);
 
-    void capability(const char* value);
+    void capability(const std::string& text) { out_ += text; }
     void moveTo(int y, int x);
-    std::string rowMove(int y);
-    std::string columnMove(int x);
+    Way rowMove(int y) const;
+    Way columnMove(int x) const;
     void usePen(const CellColours& colours, bool blank);
     void colour(bool foreground, int value);
     void lineDrawing(bool on);
     void glyph(char32_t text);
 
     std::string out_;
-    Texts cup_;
-    Texts hpa_;   // to a column of this row
-    Texts vpa_;   // to a row, in this column
-    Texts cub1_;  // one column left, and so on
-    Texts cuf1_;
-    Texts cuu1_;
-    Texts cub_;  // n columns left, and so on
-    Texts cuf_;
-    Texts cuu_;
-    Texts cud_;
-    Texts csr_;  // the scroll region
-    Texts setaf_;
-    Texts setab_;
-    const char* sgr0_;
-    const char* bold_;
-    const char* blink_;
-    const char* smacs_;
-    const char* rmacs_;
+    CapabilityText cup_;
+    CapabilityText hpa_;   // to a column of this row
+    CapabilityText vpa_;   // to a row, in this column
+    CapabilityText cub1_;  // one column left, and so on
+    CapabilityText cuf1_;
+    CapabilityText cuu1_;
+    CapabilityText cub_;  // n columns left, and so on
+    CapabilityText cuf_;
+    CapabilityText cuu_;
+    CapabilityText cud_;
+    CapabilityText csr_;  // the scroll region
+    // The colour texts for the terminal's colours 0-15, made once each.
+    std::array<std::string, 16> setaf_;
+    std::array<std::string, 16> setab_;
+    // The capabilities without numbers, without their padding; empty where
+    // the terminal has none.
+    std::string sgr0_;
+    std::string bold_;
+    std::string blink_;
+    std::string smacs_;
+    std::string rmacs_;
     ColourDepth depth_;
     bool utf8_;
     std::string lineDrawingSet_;  // what each VT100 line-drawing letter is sent as, by letter
