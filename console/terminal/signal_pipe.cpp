@@ -109,6 +109,8 @@ Pending take() {
     return p;
 }
 
+bool arrived() { return anyNoted.load(std::memory_order_relaxed); }
+
 void silenceOnEnding(int fd) {
     silenced.store(fd);
     if (fd >= 0 && endingAt.load() != 0 && nullFd >= 0) dup2(nullFd, fd);

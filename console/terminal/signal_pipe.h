@@ -33,6 +33,9 @@ int wakeFd();
 // The signals noted since the last call; empties the pipe when any were.
 Pending take();
 
+// Whether any signal was noted since the last take.
+bool arrived();
+
 // Empties the pipe: for a wait that found it readable with nothing noted
 // (the byte of a signal already taken).
 void clearWake();

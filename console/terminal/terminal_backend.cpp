@@ -50,7 +50,12 @@ constexpr short kNoticePair = 1;
 
 }  // namespace
 
+// The last wait the game asked for is kept to, unless a signal ends it.
 TerminalBackend::~TerminalBackend() {
+    if (interruption_ == Interruption::none) {
+        timespec until{static_cast<time_t>(owed_ / 1000000), static_cast<long>(owed_ % 1000000) * 1000};
+        if (owed_ > clock()) clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    }
     if (alarm_ >= 0) close(alarm_);
 }
 
@@ -70,16 +75,29 @@ TerminalBackend::TerminalBackend(ToneOutput* speaker)
     if (asked.any()) {
         answers_ = TerminalAnswers(asked);
         askTerminal(answers_, kAnswerPatience, typedEarly_);
-        lastRead_ = now();  // for an Esc held as the start of an answer
+        lastRead_ = clock();  // for an Esc held as the start of an answer
         adoptAnswers();
-        answersDue_ = now() + kLateAnswers;
+        answersDue_ = clock() + kLateAnswers;
     }
-    blink_ = BlinkSchedule(now());
+    blink_ = BlinkSchedule(clock());
     fitToTerminal();
     if (tooSmall_) askToGrow();
 }
 
-Micros TerminalBackend::now() { return monotonicMicros(); }
+// The game's clock: a wait the back end has not slept yet has passed for
+// the game all the same.
+Micros TerminalBackend::now() { return std::max(clock(), owed_); }
+
+Micros TerminalBackend::clock() const { return monotonicMicros(); }
+
+// A wait ends unseen unless the game then shows something or looks for a
+// key: so a wait only notes its end, and the back end sleeps, once, to the
+// latest end still owed before the next drawing, key poll or wait for a
+// key. The tones of a tune, each played as the one before ends, are placed
+// on the speaker's timeline meanwhile and wake nothing.
+void TerminalBackend::catchUp() {
+    if (owed_ > clock()) wait(owed_, false);
+}
 
 void TerminalBackend::startTone(int hertz, Micros start, Micros length) {
     if (speaker_) speaker_->play(hertz, start, length);
@@ -89,10 +107,9 @@ void TerminalBackend::tonesFrom(Micros when) {
     if (speaker_) speaker_->tonesFrom(when);
 }
 
-Interruption TerminalBackend::interruption() {
-    handleSignals();
-    return interruption_;
-}
+// Signals are looked at once a wake, in the waits: the game waits at every
+// step, and a signal wakes the wait it comes in.
+Interruption TerminalBackend::interruption() { return interruption_; }
 
 void TerminalBackend::interrupt(Interruption why) {
     if (interruption_ == Interruption::none) interruption_ = why;
@@ -146,9 +163,9 @@ void TerminalBackend::readKeys() {
         }
     }
     bool fresh = !bytes.empty();
-    if (fresh) lastRead_ = now();
+    if (fresh) lastRead_ = clock();
     std::string released;  // held as the start of an answer: keys after all
-    if (answers_.waiting() && now() > answersDue_) {
+    if (answers_.waiting() && clock() > answersDue_) {
         released = answers_.release();
         answers_.giveUp();
     }
@@ -157,14 +174,14 @@ void TerminalBackend::readKeys() {
         // and one cut off is held for its rest.
         bytes = answers_.take(bytes, true);
         if (adoptAnswers() && drawn_ && !tooSmall_) redrawAll();
-    } else if (answers_.holdingBareEscape() && now() - lastRead_ >= KeyDecoder::kEscapeWait) {
+    } else if (answers_.holdingBareEscape() && clock() - lastRead_ >= KeyDecoder::kEscapeWait) {
         released = answers_.release();  // ESC or ESC [ and nothing more: keys
     }
     bytes = early + released + bytes;
     std::vector<std::string> got;
     if (!bytes.empty()) decoder_.feed(bytes, got);
     if (decoder_.waitingForMore() && (!released.empty() || !fresh))
-        decoder_.elapsed(now() - lastRead_, got);
+        decoder_.elapsed(clock() - lastRead_, got);
     if (interruption_ == Interruption::breakKey) return;
     if (tooSmall_) {
         // Nobody sees the game: its keys are not kept, but Esc or Q leave.
@@ -177,7 +194,9 @@ void TerminalBackend::readKeys() {
 }
 
 std::optional<std::string> TerminalBackend::nextKey() {
-    handleSignals();
+    catchUp();
+    // Keys read after a Ctrl+C has come are not the game's.
+    if (signals::arrived()) handleSignals();
     readKeys();
     if (keys_.empty()) return std::nullopt;
     std::string key = std::move(keys_.front());
@@ -185,11 +204,17 @@ std::optional<std::string> TerminalBackend::nextKey() {
     return key;
 }
 
-void TerminalBackend::sleepUntil(Micros when) { wait(when, false); }
+void TerminalBackend::sleepUntil(Micros when) { owed_ = std::max(owed_, when); }
 
-void TerminalBackend::awaitInput() { wait(std::nullopt, true); }
+void TerminalBackend::awaitInput() {
+    catchUp();
+    wait(std::nullopt, true);
+}
 
-void TerminalBackend::awaitInputUntil(Micros when) { wait(when, true); }
+void TerminalBackend::awaitInputUntil(Micros when) {
+    catchUp();
+    wait(when, true);
+}
 
 // Sleeps in poll on the terminal and the signal pipe. While the window is
 // too small the game is held here, past any deadline, until it fits. An
@@ -205,7 +230,7 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
         // Bytes held as the start of a key or of an answer become keys by
         // the clock, whether or not more bytes come.
         if (readable || decoder_.waitingForMore() || answers_.holding()) readKeys();
-        bool atDeadline = !tooSmall_ && deadline && now() >= *deadline;
+        bool atDeadline = !tooSmall_ && deadline && clock() >= *deadline;
         // At the deadline an edge less than a frame old goes out with the
         // step that follows at once.
         blinkIfDue(atDeadline ? kBlinkFrame : 0);
@@ -237,7 +262,7 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
             if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0) at.it_value.tv_nsec = 1;
             alarmSet = alarm_ >= 0 && timerfd_settime(alarm_, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
             if (!alarmSet) {
-                Micros left = std::max<Micros>(*wake - now(), 0);
+                Micros left = std::max<Micros>(*wake - clock(), 0);
                 timeout.tv_sec = static_cast<time_t>(left / 1000000);
                 timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
                 limit = &timeout;
@@ -255,8 +280,8 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
 }
 
 void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
-    handleSignals();
     if (blanked) return;
+    catchUp();
     // The rows the game changed; a step changes two or three.
     static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");
     std::uint32_t rows = 0;
@@ -282,7 +307,7 @@ void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
 // the blink's phase for this write is not the one on the terminal.
 void TerminalBackend::drawChanges(std::uint32_t rows) {
     bool before = blink_.phase();
-    if (blink_.phaseForWrite(now()) != before) rows |= blinkingRows_;
+    if (blink_.phaseForWrite(clock()) != before) rows |= blinkingRows_;
     for (int row = 1; row <= kRows; ++row) {
         if ((rows >> (row - 1) & 1) == 0) continue;
         for (int column = 1; column <= kColumns; ++column) {
@@ -309,7 +334,7 @@ Cell TerminalBackend::seen(Cell cell) const {
 // An edge that passed more than `grace` ago, and is not on the terminal yet.
 void TerminalBackend::blinkIfDue(Micros grace) {
     if (blinkingRows_ == 0 || !drawn_ || tooSmall_) return;
-    if (blink_.due(now(), grace)) drawChanges(0);
+    if (blink_.due(clock(), grace)) drawChanges(0);
 }
 
 // When a wait until `deadline` wakes for the next blink edge, while a
@@ -372,7 +397,7 @@ void TerminalBackend::redrawAll() {
             bool scrolls = writer_.lastCellScrolls() && y == lines_ - 1 && x == columns_ - 1;
             if (margin && !scrolls) writer_.put(y, x, black, true, U' ');
         }
-    blink_.phaseForWrite(now());
+    blink_.phaseForWrite(clock());
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column) {
             onTerminal_.at(row, column) = seen(wanted_.at(row, column));
@@ -402,6 +427,7 @@ void TerminalBackend::drawCaption() {
 }
 
 void TerminalBackend::caption(const std::string& words) {
+    catchUp();
     // Plain ASCII only: every terminal shows it as it is.
     std::string kept;
     for (char c : words)

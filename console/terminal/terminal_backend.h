@@ -45,6 +45,8 @@ class TerminalBackend final : public ConsoleBackend {
     void caption(const std::string& words) override;
 
   private:
+    Micros clock() const;  // the monotonic clock itself
+    void catchUp();
     void handleSignals();
     void readKeys();
     void interrupt(Interruption why);
@@ -67,6 +69,7 @@ class TerminalBackend final : public ConsoleBackend {
     int alarm_;  // a timer that wakes the waits at their deadline
     KeyDecoder decoder_;
     Micros lastRead_ = 0;  // when the terminal last sent bytes
+    Micros owed_ = 0;      // the end of the game's waits, not slept yet
     CellWriter writer_;
     std::deque<std::string> keys_;
     Interruption interruption_ = Interruption::none;
