@@ -470,14 +470,18 @@ void printFloorTable(const std::vector<Round>& rounds, const std::string& size) 
     };
     for (const Figure& f : figures) {
         std::vector<double> ours, floors, ratios, theirs, theirRatios;
+        auto add = [](std::vector<double>& to, double value) {
+            if (!std::isnan(value) && !std::isinf(value)) to.push_back(value);
+        };
         for (const Round& r : rounds) {
             double floor = f.floor(r);
-            ours.push_back(f.game(r.game));
-            floors.push_back(floor);
-            ratios.push_back(f.game(r.game) / floor);
+            if (std::isnan(floor)) continue;  // a prompt with nothing blinking
+            add(ours, f.game(r.game));
+            add(floors, floor);
+            add(ratios, f.game(r.game) / floor);
             if (r.beside) {
-                theirs.push_back(f.game(*r.beside));
-                theirRatios.push_back(f.game(*r.beside) / floor);
+                add(theirs, f.game(*r.beside));
+                add(theirRatios, f.game(*r.beside) / floor);
             }
         }
         std::printf("%-34s %10s %10s %-20s", f.name, number(percentile(ours, 0.5), f.decimals).c_str(),
@@ -499,8 +503,10 @@ void printFloorTable(const std::vector<Round>& rounds, const std::string& size) 
     for (const Round& r : rounds)
         for (const FloorResult* f : {&r.floorPlay, &r.floorRest})
             if (!f->missing.empty()) std::printf("  floor: %s\n", f->missing.c_str());
-    std::printf("  %zu rounds; the prompt's floor blinks %d cells, as the game's prompt did\n",
-                rounds.size(), rounds.empty() ? 0 : rounds.front().game.promptBlinking);
+    std::printf("  %zu round%s; at the prompt the floor blinks as many cells as the game's did:",
+                rounds.size(), rounds.size() == 1 ? "" : "s");
+    for (const Round& r : rounds) std::printf(" %d", r.game.promptBlinking);
+    std::printf(" (none: not held to it)\n");
 }
 
 // Where the locale says nothing, the game asks the terminal whether it
@@ -549,8 +555,10 @@ void runFloor(Round& round, const std::string& floor) {
     round.floorPlay = crawlie::bench::runFloorSteps(floor, g.rows, g.columns,
                                                     std::max(g.playSeconds, 5.0), period, 1,
                                                     keysPerStep(g));
-    round.floorRest = crawlie::bench::runFloorRest(floor, g.rows, g.columns, 2.5,
-                                                   std::max(g.promptBlinking, 1));
+    // A prompt with no food on the field blinks nothing: there is nothing to hold it to.
+    if (g.promptBlinking > 0)
+        round.floorRest =
+            crawlie::bench::runFloorRest(floor, g.rows, g.columns, 2.5, g.promptBlinking);
 }
 
 int main(int argc, char** argv) {
