@@ -85,8 +85,9 @@ bool GamePads::anyJoystick() {
     return SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0;
 }
 
-void GamePads::update() {
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerUpdate();
+void GamePads::update(Micros now) {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    if (anyJoystick() || now < settleUntil_) SDL_GameControllerUpdate();
 }
 
 std::optional<Micros> GamePads::nextLook(Micros now) const {

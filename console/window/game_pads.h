@@ -48,8 +48,11 @@ class GamePads {
     KeyAction take(const SDL_Event& event);
     std::size_t connected() const { return pads_.size(); }
 
-    // Has SDL look at the pads and the devices now; their events follow.
-    void update();
+    // Has SDL look at the pads and the devices now, while a pad is there
+    // or the devices have just changed; their events follow. Otherwise SDL
+    // is not asked: each of its looks polls the system's device sockets,
+    // and the watch on /dev/input says when there is something to see.
+    void update(Micros now);
     // When the window's wait should look next: a hundred times a second
     // while any joystick is there, ten times for a while after /dev/input
     // changed (the system may take a moment to let a new pad be opened),

@@ -174,30 +174,34 @@ void WindowBackend::toggleFullScreen() {
 
 // On X11, SDL is asked to read the connection only when the server has
 // sent something: each of its looks reads the socket, most of them for
-// nothing.
-void WindowBackend::takeEvents() {
-    pads_.update();
+// nothing. A wait that slept knows whether it did (`serverSent`).
+void WindowBackend::takeEvents(std::optional<bool> serverSent) {
+    lastTaken_ = now();
+    pads_.update(lastTaken_);
     SDL_Event event;
     if (!xFrame_) {
         while (SDL_PollEvent(&event)) handle(event);
         return;
     }
     wake_ring::clear();
-    if (xFrame_->readable()) SDL_PumpEvents();
+    if (serverSent ? *serverSent || xFrame_->held() : xFrame_->readable()) SDL_PumpEvents();
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
 }
 
 // Sleeps until the server sends something, another thread pushes an event
 // or `timeout` milliseconds pass (-1: no end); at once if events wait.
-void WindowBackend::sleepOnConnection(int timeout) {
-    xFrame_->flush();
-    if (xFrame_->held() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+// Whether the server sent something.
+bool WindowBackend::sleepOnConnection(int timeout) {
+    if (xFrame_->held()) return true;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
     pollfd fds[2] = {{xFrame_->connection(), POLLIN, 0}, {wake_ring::fd(), POLLIN, 0}};
-    poll(fds, 2, timeout);
+    return poll(fds, 2, timeout) > 0 && fds[0].revents != 0;
 }
 
+// The events were taken at the wake just before (the step's key poll comes
+// a few microseconds after it): they are not looked for again.
 std::optional<std::string> WindowBackend::nextKey() {
-    takeEvents();
+    if (now() - lastTaken_ > kFreshEvents) takeEvents();
     refresh();
     if (keys_.empty()) return std::nullopt;
     std::string key = std::move(keys_.front());
@@ -246,14 +250,18 @@ void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
         // SDL looks at the window system's queue before it sleeps.
         int timeout = until ? static_cast<int>((*until - start + 999) / 1000) : -1;
         SDL_Event event;
+        // What the frame put out goes to the server once, before the sleep:
+        // Xlib reads the connection as it flushes.
+        if (xFrame_) xFrame_->flush();
+        std::optional<bool> serverSent;
         if (timeout >= 0 && GamePads::anyJoystick()) {
             SDL_Delay(static_cast<Uint32>(timeout));  // a pad's look is due by then
         } else if (xFrame_) {
-            sleepOnConnection(timeout);
+            serverSent = sleepOnConnection(timeout);
         } else if (SDL_WaitEventTimeout(&event, timeout)) {
             handle(event);
         }
-        takeEvents();
+        takeEvents(serverSent);
     }
 }
 

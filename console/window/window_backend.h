@@ -53,8 +53,9 @@ class WindowBackend final : public ConsoleBackend {
 
   private:
     void handle(const SDL_Event& event);
-    void takeEvents();
-    void sleepOnConnection(int timeout);
+    // Without word from a sleep, whether the server sent something is asked.
+    void takeEvents(std::optional<bool> serverSent = std::nullopt);
+    bool sleepOnConnection(int timeout);
     void wait(std::optional<Micros> deadline, bool untilKey);
     bool blinkPhaseAt(Micros when) const;
     void refresh();
@@ -78,6 +79,10 @@ class WindowBackend final : public ConsoleBackend {
     SDL_Surface* frame_ = nullptr;  // the window's pixels, drawn before they go out
     std::unique_ptr<XFrame> xFrame_;  // on X11, what puts them out; else SDL's update
     Micros blinkEpoch_ = 0;
+    // When the events were last taken; a key poll this soon after takes
+    // none anew.
+    Micros lastTaken_ = -1000000;
+    static constexpr Micros kFreshEvents = 2000;
     KeyMapping keyMapping_;
     GamePads pads_;
     std::deque<std::string> keys_;

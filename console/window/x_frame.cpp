@@ -84,7 +84,6 @@ void XFrame::put(SDL_Surface* frame, const SDL_Rect* rects, int count) {
         XPutImage(p.display, p.window, p.gc, p.image, r.x, r.y, r.x, r.y,
                   static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
     }
-    XFlush(p.display);
 }
 
 int XFrame::connection() const { return ConnectionNumber(parts_->display); }

@@ -1,5 +1,6 @@
 // Puts the window's frame on an X11 window straight through Xlib: its
-// changed rectangles as image requests, flushed and not waited on. SDL's own
+// changed rectangles as image requests, flushed (by the window's wait, once
+// before it sleeps) and not waited on. SDL's own
 // update waits for the X server to answer each time, a round trip a frame.
 // And the connection to sleep on: SDL reads it each time it looks for
 // events, whether or not the server sent any.
@@ -25,7 +26,7 @@ class XFrame {
     void size(SDL_Window* window, int& width, int& height) const;
 
     // Sends the rectangles of `frame` (RGB888, the window's size) to the
-    // same place on the window.
+    // same place on the window, once flushed.
     void put(SDL_Surface* frame, const SDL_Rect* rects, int count);
 
     // The connection's socket, to sleep on until the server sends something.
