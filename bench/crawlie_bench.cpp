@@ -414,6 +414,15 @@ double wakesPerStep(const SessionResult& r) {
     return r.steps.empty() ? NAN
                            : static_cast<double>(r.playSwitches) / static_cast<double>(r.steps.size());
 }
+double callsPerStep(const SessionResult& r) {
+    return r.steps.empty() || r.playCalls < 0
+               ? NAN
+               : static_cast<double>(r.playCalls) / static_cast<double>(r.steps.size());
+}
+double floorCallsPerStep(const FloorResult& f) {
+    return f.steps > 0 && f.calls >= 0 ? static_cast<double>(f.calls) / static_cast<double>(f.steps)
+                                       : NAN;
+}
 double promptCpuMs(const SessionResult& r) { return r.promptCpuShare < 0 ? NAN : r.promptCpuShare * 1000; }
 double promptWakes(const SessionResult& r) { return r.promptWakeRate; }
 double floorCpuPerStep(const FloorResult& f) {
@@ -463,6 +472,8 @@ void printFloorTable(const std::vector<Round>& rounds, const std::string& size) 
          [](const Round& r) { return floorCpuPerStep(r.floorPlay); }, 1, kFloorCpuTarget},
         {"wake-ups per step, all threads", wakesPerStep,
          [](const Round& r) { return floorWakesPerStep(r.floorPlay); }, 2, kFloorWakeTarget},
+        {"system calls per step", callsPerStep,
+         [](const Round& r) { return floorCallsPerStep(r.floorPlay); }, 2, 0},
         {"CPU a second at a prompt (ms)", promptCpuMs,
          [](const Round& r) { return floorCpuMs(r.floorRest); }, 3, kFloorPromptTarget},
         {"wake-ups a second at a prompt", promptWakes,

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "bench/pty_game.h"
+#include "bench/syscall_count.h"
 
 namespace crawlie::bench {
 namespace {
@@ -18,6 +19,7 @@ FloorResult figuresOver(PtyGame& floor, double seconds, long periodMicros, doubl
     std::mt19937 random(2);
     std::uniform_real_distribution<double> share(0.0, 1.0);
     double period = static_cast<double>(periodMicros) * 1e-6;
+    SyscallCount calls(floor.pid());
     ProcessFigures start = floor.figures();
     double from = floor.now(), until = from + seconds;
     while (floor.now() < until && !floor.closed()) {
@@ -32,6 +34,7 @@ FloorResult figuresOver(PtyGame& floor, double seconds, long periodMicros, doubl
         floor.figures();  // read often, as the game's figures are
     }
     ProcessFigures end = floor.figures();
+    r.calls = calls.stop();
     r.seconds = floor.now() - from;
     r.steps = period > 0 ? static_cast<long>(r.seconds / period) : 0;
     r.cpuSeconds = end.cpuSeconds - start.cpuSeconds;

@@ -13,6 +13,7 @@ struct FloorResult {
     double cpuSeconds = 0;  // all threads
     long wakeUps = 0;       // voluntary switches, as the game's play counts them
     long allSwitches = 0;   // voluntary and involuntary, as its rests count them
+    long calls = -1;        // system calls; -1 where perf cannot count
 };
 
 // Steps every `periodMicros` for `seconds` on a `rows` x `columns` terminal

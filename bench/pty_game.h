@@ -75,6 +75,7 @@ class PtyGame {
     long peakResidentKb() const;     // VmHWM
     long privateResidentKb() const;  // RssAnon: what is not shared library pages
     int columns() const { return columns_; }
+    pid_t pid() const { return pid_; }
 
     // Waits for the program to end (reading its output meanwhile), killing it
     // after `seconds`.

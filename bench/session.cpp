@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <random>
 
 #include "bench/autopilot.h"
 #include "bench/pty_game.h"
+#include "bench/syscall_count.h"
 #include "console/timing.h"
 
 namespace crawlie::bench {
@@ -138,6 +140,7 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
     bool crashing = false;
     double playStart = -1;
     ProcessFigures atStart;
+    std::unique_ptr<SyscallCount> calls;
     FoodMemory food;  // the food blinks
     Field field = fieldOf(game);
     double hardDeadline = game.now() + playSeconds + kCrashWait + 20;
@@ -170,6 +173,7 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
             if (crashing) {
                 r.playSeconds = burst->start - playStart;
                 ProcessFigures atEnd = game.figures();
+                if (calls) r.playCalls = calls->stop();
                 r.playCpu = atEnd.cpuSeconds - atStart.cpuSeconds;
                 r.playMainCpu = atEnd.mainCpuSeconds - atStart.mainCpuSeconds;
                 r.playSwitches = atEnd.voluntarySwitches - atStart.voluntarySwitches;
@@ -215,6 +219,7 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
         if (playStart < 0) {
             playStart = burst->start;
             r.playBytes = burst->bytes;
+            calls = std::make_unique<SyscallCount>(game.pid());
             atStart = game.figures();
         }
         if (!crashing && burst->start - playStart >= playSeconds) crashing = true;

@@ -46,6 +46,7 @@ struct SessionResult {
     double playCpu = 0;      // all threads
     double playMainCpu = 0;  // the main thread alone
     long playSwitches = 0;
+    long playCalls = -1;  // system calls, all threads; -1 where perf cannot count
     std::size_t playBytes = 0;
     std::vector<StepSeen> steps;
     std::vector<KeySeen> keys;

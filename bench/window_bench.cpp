@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "bench/autopilot.h"
+#include "bench/syscall_count.h"
 #include "bench/window_screen.h"
 #include "xvfb_harness.h"
 
@@ -127,6 +129,7 @@ std::string arrowName(Heading h) {
 struct Play {
     double seconds = 0, cpu = 0;
     long switches = 0, steps = 0;
+    long calls = -1;  // system calls, all threads; -1 where perf cannot count
     int crashes = 0, threads = 0;
     std::vector<double> periods;  // between steps that follow one another
     int level = 0;                // the highest level shown
@@ -141,6 +144,7 @@ Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, dou
     std::optional<Head> last;
     double start = -1, lastStep = -1;
     Figures atStart;
+    std::unique_ptr<crawlie::bench::SyscallCount> calls;
     bool crashing = false;
     double giveUp = now() + playSeconds + 60;
     game.press({"space"});
@@ -156,6 +160,7 @@ Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, dou
                     for (int r = 1; r <= 25; ++r)
                         std::fprintf(stderr, "%2d|%s|\n", r, screen.rowText(r).c_str());
                 Figures atEnd = figuresOf(game.pid());
+                if (calls) p.calls = calls->stop();
                 p.seconds = t - start;
                 p.cpu = atEnd.cpu - atStart.cpu;
                 p.switches = atEnd.switches - atStart.switches;
@@ -184,6 +189,7 @@ Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, dou
         if (auto at = panel.find("LEVEL:"); at != std::string::npos)
             p.level = std::max(p.level, std::atoi(panel.c_str() + at + 6));
         if (start < 0) {
+            calls = std::make_unique<crawlie::bench::SyscallCount>(game.pid());
             start = t;
             atStart = figuresOf(game.pid());
         }
@@ -318,6 +324,8 @@ int main(int argc, char** argv) {
     }
     row("CPU per minute of play (ms)", p.seconds > 0 ? p.cpu * 1000 * 60 / p.seconds : NAN, 1);
     row("wake-ups per worm step in play", p.steps ? double(p.switches) / p.steps : NAN, 2);
+    row("system calls per worm step in play", p.steps && p.calls >= 0 ? double(p.calls) / p.steps : NAN,
+        1, p.calls >= 0 ? "(all threads)" : "(perf cannot count here)");
     row("step period, median (ms)", median(p.periods) * 1000, 2);
     row("peak resident memory (MiB, VmHWM)", peakKb / 1024.0, 2);
     row("  of it private, not library pages (MiB)", anonKb / 1024.0, 2);
