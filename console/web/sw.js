@@ -10,42 +10,10 @@ const files = "@PAGE_FILES@".split(",");
 const digests = "@PAGE_DIGESTS@".split(",");
 const ownBuild = { version, files, digests };
 const cacheName = (build) => `crawlie-${build.version}`;
-
-// The build each page loaded from, by its client: its later requests take
-// their files from the same build. Noted here, and in that build's own
-// cache for a worker stopped and started again while the page loads.
-const pins = new Map();  // client: cache name
-const pinOf = (clientId) => `pin/${encodeURIComponent(clientId)}`;
-
-async function pin(clientId, build) {
-    pins.set(clientId, cacheName(build));
-    const cache = await caches.open(cacheName(build));
-    await cache.put(pinOf(clientId), new Response(build.version));
-}
-
-// Notes of pages gone since are forgotten.
-async function forgetGone(build) {
-    const cache = await caches.open(cacheName(build));
-    for (const request of await cache.keys()) {
-        const path = new URL(request.url).pathname;
-        if (!path.includes("/pin/")) continue;
-        const clientId = decodeURIComponent(path.split("/").pop());
-        if (!(await self.clients.get(clientId))) {
-            pins.delete(clientId);
-            await cache.delete(request);
-        }
-    }
-}
-
-// The cache of the build the page loaded from, or this worker's own.
-async function buildCache(clientId) {
-    if (!clientId) return cacheName(ownBuild);
-    if (pins.has(clientId)) return pins.get(clientId);
-    const pinned = await caches.match(pinOf(clientId));
-    const name = cacheName(pinned ? { version: await pinned.text() } : ownBuild);
-    pins.set(clientId, name);
-    return name;
-}
+// A build's cache, once it holds every file, notes the build (its files,
+// digests and when it was found), so that a worker of another build can
+// load the page from it.
+const buildNote = "build-note";
 
 async function sha256(bytes) {
     const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
@@ -63,20 +31,32 @@ async function whole(build) {
     return checked.every(Boolean);
 }
 
-// Every file of the build from the server, each checked, into its cache;
+// One file of the build, checked: what the browser has already loaded (its
+// HTTP cache, even stale), else the server's.
+async function fetchChecked(build, i) {
+    for (const mode of ["force-cache", "reload"]) {
+        const response = await fetch(new Request(build.files[i], { cache: mode }));
+        if (!response.ok) {
+            if (mode === "reload") throw new Error(`${build.files[i]}: ${response.status}`);
+            continue;
+        }
+        const bytes = await response.arrayBuffer();
+        if ((await sha256(bytes)) === build.digests[i]) return { bytes, headers: response.headers };
+    }
+    throw new Error(`${build.files[i]} is not of build ${build.version}`);
+}
+
+// Every file of the build, each checked, into its cache, and the note last;
 // where any fails the cache goes again, and this throws.
 async function fetchBuild(build) {
     const name = cacheName(build);
     try {
         const cache = await caches.open(name);
         for (let i = 0; i < build.files.length; ++i) {
-            // Straight from the server, never from the browser's HTTP cache.
-            const response = await fetch(new Request(build.files[i], { cache: "reload" }));
-            if (!response.ok) throw new Error(`${build.files[i]}: ${response.status}`);
-            const bytes = await response.arrayBuffer();
-            if ((await sha256(bytes)) !== build.digests[i]) throw new Error(`${build.files[i]} is not of build ${build.version}`);
-            await cache.put(build.files[i], new Response(bytes, { headers: response.headers }));
+            const { bytes, headers } = await fetchChecked(build, i);
+            await cache.put(build.files[i], new Response(bytes, { headers }));
         }
+        await cache.put(buildNote, new Response(JSON.stringify({ ...build, found: Date.now() })));
     } catch (error) {
         await caches.delete(name);
         throw error;
@@ -110,6 +90,25 @@ async function ready(build) {
     }
 }
 
+// The builds kept, newest first: the one found on the server last (where
+// this worker is not its own yet), then this worker's own.
+async function keptBuilds() {
+    const others = [];
+    for (const name of await caches.keys()) {
+        if (!name.startsWith("crawlie-") || name === cacheName(ownBuild)) continue;
+        const note = await (await caches.open(name)).match(buildNote);
+        if (!note) continue;
+        try {
+            const build = await note.json();
+            if (cacheName(build) === name) others.push(build);
+        } catch (error) {
+            // not a note this worker can read
+        }
+    }
+    others.sort((a, b) => b.found - a.found);
+    return [...others.slice(0, 1), ownBuild];
+}
+
 // Said on the page where no whole build can be had.
 function cannotLoad() {
     const text = "Crawlie cannot start: the copy kept for playing offline is damaged, " +
@@ -127,32 +126,58 @@ function cannotLoad() {
     });
 }
 
-// A load of the page: the server's build where it has another one and all
-// of it arrives whole, or else this one, from a cache checked whole (and
-// fetched afresh where it is not).
-async function load(event) {
-    const [server, ownWhole] = await Promise.all([serverBuild(), whole(ownBuild)]);
-    let build = null;
-    if (server && server.version !== version && (await ready(server))) {
-        build = server;
-        self.registration.update().catch(() => {});
-    } else if (ownWhole) {
-        build = ownBuild;
-    } else {
-        await caches.delete(cacheName(ownBuild));
-        if (server && server.version === version && (await ready(ownBuild))) build = ownBuild;
-    }
-    if (!build) return cannotLoad();
-    if (event.resultingClientId) await pin(event.resultingClientId, build);
-    event.waitUntil(forgetGone(build).catch(() => {}));
-    const cache = await caches.open(cacheName(build));
-    return (await cache.match("./")) || cannotLoad();
+// The build's page, every file it names asked for with the build named in
+// its address (page.css?build=...), so that each one comes from the same
+// build's cache in every engine.
+async function pageOf(build) {
+    const kept = await (await caches.open(cacheName(build))).match("./");
+    if (!kept) return cannotLoad();
+    const text = (await kept.text()).replace(/((?:src|href)=")([\w.-]+\.(?:js|css|png))"/g,
+        `$1$2?build=${build.version}"`);
+    const headers = new Headers(kept.headers);
+    headers.delete("Content-Length");
+    return new Response(text, { status: kept.status, headers });
 }
 
-// A file the page asks for: from its build's cache; what no build has goes
-// to the network.
+// After a load from a kept build: the server's build where it has another
+// one, fetched whole for the next load, and this worker updated to it.
+async function lookForNewBuild(loaded) {
+    const server = await serverBuild();
+    if (!server || server.version === loaded.version) return;
+    if (server.version === version) {
+        // The server went back to this worker's build: the other is forgotten.
+        await (await caches.open(cacheName(loaded))).delete(buildNote);
+        return;
+    }
+    if (await ready(server)) await self.registration.update();
+}
+
+// A load of the page: the newest kept build that is whole, at once, with a
+// look for a new one on the server afterwards; a damaged kept build goes.
+// Where none is whole, the server's build, once all of it has arrived.
+async function load(event) {
+    for (const build of await keptBuilds()) {
+        if (await whole(build)) {
+            event.waitUntil(lookForNewBuild(build).catch(() => {}));
+            return pageOf(build);
+        }
+        await caches.delete(cacheName(build));
+    }
+    const server = await serverBuild();
+    if (server && (await ready(server))) {
+        if (server.version !== version) self.registration.update().catch(() => {});
+        return pageOf(server);
+    }
+    return cannotLoad();
+}
+
+// A file the page asks for: from the cache of the build its address names,
+// or else from this worker's; what no build has goes to the network.
 async function file(event) {
-    const kept = await caches.match(event.request, { ignoreSearch: true, cacheName: await buildCache(event.clientId) });
+    const named = new URL(event.request.url).searchParams.get("build");
+    const build = /^\w+$/.test(named || "") ? { version: named } : ownBuild;
+    const kept = (await caches.match(event.request, { ignoreSearch: true, cacheName: cacheName(build) })) ||
+        (named === null ? await caches.match(event.request, { ignoreSearch: true }) : null);
     return kept || fetch(event.request);
 }
 
@@ -178,6 +203,6 @@ self.addEventListener("fetch", (event) => {
     const url = new URL(request.url);
     if (request.method !== "GET" || url.origin !== self.location.origin) return;
     // This file is the browser's to fetch, for its own update check.
-    if (url.href === self.location.href) return;
+    if (url.pathname === self.location.pathname) return;
     event.respondWith(request.mode === "navigate" ? load(event) : file(event));
 });

@@ -28,11 +28,20 @@ const mimeTypes = {
 // test-prelude.js and runs before the page's own scripts, in any engine.
 // `headers` go with every file; the paths in the set `refused` (say
 // "/crawlie.js") fail, their connection dropped unanswered, until taken out
-// again.
-async function servePage(pageFolder, port = 0, { prelude = null, headers = {}, refused = new Set() } = {}) {
+// again. While `stalled` is set, every request is taken and never answered.
+// With `revalidated`, files go as a plain static server sends them (a
+// Last-Modified date for the browser to cache them by, and 304 for what it
+// has), rather than never to be stored.
+async function servePage(pageFolder, port = 0,
+                         { prelude = null, headers = {}, refused = new Set(), revalidated = false } = {}) {
     const folder = path.resolve(pageFolder);
     const requests = [];
+    const control = { stalled: false };
     const server = http.createServer((request, response) => {
+        if (control.stalled) {
+            requests.push({ url: request.url, status: 0 });
+            return;
+        }
         const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
         if (prelude !== null && (name === "/" || name === "/index.html" || name === "/test-prelude.js")) {
             const page = name === "/test-prelude.js" ? prelude : fs.readFileSync(path.join(folder, "index.html"), "utf8")
@@ -52,8 +61,17 @@ async function servePage(pageFolder, port = 0, { prelude = null, headers = {}, r
         } else if (inside && fs.existsSync(file) && fs.statSync(file).isFile()) {
             status = 200;
             const type = mimeTypes[path.extname(file)] || "application/octet-stream";
-            response.writeHead(200, { ...headers, "Content-Type": type, "Cache-Control": "no-store" });
-            response.end(fs.readFileSync(file));
+            const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+            const since = Date.parse(request.headers["if-modified-since"] || "");
+            if (revalidated && since >= modified.getTime()) {
+                status = 304;
+                response.writeHead(304);
+                response.end();
+            } else {
+                const caching = revalidated ? { "Last-Modified": modified.toUTCString() } : { "Cache-Control": "no-store" };
+                response.writeHead(200, { ...headers, "Content-Type": type, ...caching });
+                response.end(fs.readFileSync(file));
+            }
         } else {
             response.writeHead(404);
             response.end();
@@ -73,7 +91,12 @@ async function servePage(pageFolder, port = 0, { prelude = null, headers = {}, r
         }
         return closing;
     };
-    return { url, requests, refused, close };
+    return {
+        url, requests, refused, close,
+        set stalled(on) {
+            control.stalled = on;
+        },
+    };
 }
 
 // Whatever a test started is stopped, and its folders removed, on every

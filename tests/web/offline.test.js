@@ -91,11 +91,21 @@ test("the page's kept copy", async (t) => {
         assert.deepEqual(problems, []);
         assert.deepEqual(await page.evaluate(() => caches.keys()), [`crawlie-${oldVersion}`]);
 
-        // The program can be fetched again: the next load is the new build, whole.
+        // The program can be fetched again: the kept build answers while the
+        // new one is fetched, and a later load is the new build, whole.
         server.refused.delete("/crawlie.js");
-        await page.reload();
-        await waitForScreen(page, "the new build's title", onTitle);
-        assert.deepEqual(await buildsLoaded(page), { page: "new", script: "new", program: "new" });
+        for (const giveUp = Date.now() + 60000; ;) {
+            await page.reload();
+            await waitForScreen(page, "a title while the new build is fetched", onTitle);
+            const loaded = await buildsLoaded(page);
+            if (loaded.page === "new") {
+                assert.deepEqual(loaded, { page: "new", script: "new", program: "new" });
+                break;
+            }
+            assert.deepEqual(loaded, { page: "old", script: "old", program: "old" });
+            assert.ok(Date.now() < giveUp, "the new build was never taken");
+            await new Promise((resolve) => setTimeout(resolve, 250));
+        }
         await page.waitForFunction(async (name) => {
             const names = await caches.keys();
             return names.length === 1 && names[0] === name;
