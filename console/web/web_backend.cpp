@@ -180,7 +180,11 @@ void WebBackend::startTone(int hertz, Micros start, Micros length) {
         playPlaced(GameTone{hertz, start, length}, std::nullopt);
         return;
     }
-    if (audioNow <= kNoSound) return;  // no sound until the player's first touch or key
+    if (audioNow <= kNoSound) {
+        // No sound before the player's first touch or key: the tone is not heard.
+        playPlaced(GameTone{hertz, start, length}, std::nullopt);
+        return;
+    }
     playPlaced(GameTone{hertz, start, length},
                toneClock_.place(hertz, start, length, now(), audioNow));
 }

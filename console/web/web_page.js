@@ -170,6 +170,7 @@
         audioAllowed = true;
         hook.audioRan = { audio: audio.currentTime, game: performance.now() * 1000 };
         if (soundGaveUp) showSoundOff(false);
+        else showKeys();
         return true;
     }
 
@@ -338,7 +339,9 @@
     // The keys line: a replay's keys and speed while one plays; with a pad
     // connected, its buttons, in the pad table's words once the program
     // runs; else the keyboard's keys that work at the game's moment. A game
-    // whose sound the browser did not start says so there, after the keys.
+    // whose sound the browser did not start says so there, after the keys,
+    // and a replay opened from its link, which plays before the player has
+    // done anything, says how to let the sound start.
     let caption = "";
     let padConnected = false;
     let soundOff = false;
@@ -361,6 +364,7 @@
         else if (padLine) keysLine.textContent = padLine;
         else keysLine.innerHTML = keyboardKeys;
         if (soundOff && soundWanted) keysLine.append(" · ", "No sound: the browser did not start it");
+        else if (replayBytes && !audioAllowed && soundWanted) keysLine.append(" · ", "tap or press a key for sound");
     }
 
     // The sound's switch: off stops what sounds and lets the audio clock

@@ -118,6 +118,26 @@ test("replays on the page", async (t) => {
         });
     }
 
+    await t.test("a replay opened from its link says how to let the sound start, and counts what it could not play", async () => {
+        const page = await browser.newPage();
+        const problems = noteProblems(page);
+        await page.goto(await linkTo(server.url, fs.readFileSync(path.join(replaysFolder, "worlds.replay"))));
+        const forSound = "tap or press a key for sound";
+        await waitFor(page, "the words for sound", (words) =>
+            document.getElementById("keys").textContent.startsWith("Replay 1x: SPACE holds") &&
+            document.getElementById("keys").textContent.endsWith(words), forSound);
+        // Nobody has pressed anything: the replay plays on, its tones unheard.
+        await waitFor(page, "a tone missed", () => window.crawlie.missedTones.length > 0);
+        assert.equal(await page.evaluate(() => window.crawlie.tones.length), 0);
+        await page.keyboard.press("+");
+        await waitFor(page, "a tone heard", () => window.crawlie.tones.length > 0);
+        await waitFor(page, "the words gone", (words) =>
+            !document.getElementById("keys").textContent.includes(words), forSound);
+        assert.ok((await page.evaluate(() => document.getElementById("keys").textContent)).startsWith("Replay 2x:"));
+        assert.deepEqual(problems, []);
+        await page.close();
+    });
+
     await t.test("the viewer's keys: a hold, the speeds and their bounds, and ESC", async () => {
         const page = await browser.newPage();
         const problems = noteProblems(page);
