@@ -4,8 +4,8 @@
 // a frame, and only while one is connected. Looking for a pad at all costs:
 // a browser listening for pads polls them itself, hundreds of times a
 // second, so the page listens only for a while after it loads, comes to the
-// front, takes a key or a tap, or plays a step; at rest nothing wakes. A
-// pad once seen on this device is remembered, and looked for always.
+// front, or takes a key or a tap, in play as at rest. A pad once seen on
+// this device is remembered, and looked for always.
 "use strict";
 
 const crawliePads = (() => {
@@ -56,7 +56,7 @@ const crawliePads = (() => {
 
     // `giveKey(text)` hands a key to the game; `connectedChanged(any)` says
     // whether any pad is connected now. Gives `look()`, for a reason to
-    // listen a while (a key, a tap, a step of play), and `rest()`, for none
+    // listen a while (a key, a tap, the page coming to the front), and `rest()`, for none
     // (the game held).
     function create(giveKey, connectedChanged, win = window, nav = navigator,
                     note = savedNote(win), now = () => Date.now()) {

@@ -403,10 +403,9 @@
     const page = {
         sleep(milliseconds) {
             const slept = hold.sleep(milliseconds);
-            if (!hold.held()) {
-                awake.playing();
-                pads.look();
-            }
+            // A step of play is no reason to look for a pad: listening sets
+            // the browser polling for pads hundreds of times a second.
+            if (!hold.held()) awake.playing();
             return slept;
         },
         // A sleep that a key (or Ctrl+Break) ends early.

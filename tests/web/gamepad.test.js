@@ -133,7 +133,7 @@ test("looked for only a while after a reason, and never asked for at rest", () =
     assert.equal(f.asked(), 0, "the pads asked for at load: that alone starts the browser's polling");
     assert.equal(f.listening(), true, "not looking after the load");
     f.wait(pads.lookMs - 1);
-    f.looking.look();  // a step of play, a key, a tap
+    f.looking.look();  // a key, a tap, the page to the front
     f.wait(pads.lookMs - 1);
     assert.equal(f.listening(), true, "stopped looking while there was a reason");
     f.wait(1);

@@ -2,7 +2,8 @@
 // a gamepad (stubbed through navigator.getGamepads) playing it: the head
 // stays, no tone, frame or timer while hidden, the notice over the dimmed
 // picture on return, the key that goes on not taken, then the pad steering
-// and answering the continue prompt.
+// and answering the continue prompt; pads looked for only a while after a
+// reason to, at rest and in play.
 //   node hold.test.js PAGE_FOLDER
 "use strict";
 
@@ -213,6 +214,18 @@ test("pads looked for only a while, and a pad alone starts the game", async (t) 
         // A click is a reason to look again.
         await page.mouse.click(2, 2);
         assert.equal((await looks(page)).listeners, 2);
+        await page.close();
+    });
+
+    await t.test("in play too, the page stops looking for pads 20 s after its last reason", async () => {
+        const page = await title();
+        // SPACE is the last reason: the worm's steps that follow, up to
+        // its crash into the top wall, are none.
+        const pressed = Date.now();
+        await page.keyboard.press("Space");
+        await waitForScreen(page, "the worm in play", (s) => inWorld(s) && findHead(s) && findHead(s).row <= 18);
+        await sleep(pressed + 22000 - Date.now());
+        assert.deepEqual(await looks(page), { asked: 0, listeners: 0 }, "still looking for pads after play");
         await page.close();
     });
 
