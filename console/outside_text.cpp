@@ -1,7 +1,7 @@
 // Control characters in outside text, shown rather than sent.
 #include "console/outside_text.h"
 
-#include <cstdio>
+#include <string>
 
 namespace crawlie {
 namespace {
@@ -17,9 +17,10 @@ std::string escaped(unsigned char byte) {
         case '\r':
             return "\\r";
         default: {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            return hex;
+            // By hand rather than through printf, whose formatting would
+            // weigh on the web page's download.
+            const char* digits = "0123456789ABCDEF";
+            return std::string{'\\', 'x', digits[byte >> 4], digits[byte & 15]};
         }
     }
 }
