@@ -35,6 +35,7 @@ std::string playRecorded(crawlie::WebBackend& backend) {
             },
             crawlie::gameVersion());
         crawlie::RecordingBackend recorder(backend, writer);
+        backend.keepsRun(&text);
         crawlie::Console console(recorder);
         crawlie::Game game(console);
         int worlds = 0;
@@ -46,6 +47,7 @@ std::string playRecorded(crawlie::WebBackend& backend) {
             // replay is of a run cut short.
         }
     }  // the writer gives a run that never left the title its header
+    backend.keepsRun(nullptr);
     return text;
 }
 

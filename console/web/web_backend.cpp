@@ -60,6 +60,9 @@ EM_JS(void, pageCannotShow, (const char* why), {
 EM_JS(void, pageCannotPlay, (const char* why), {
     Module.page.cannotPlay(UTF8ToString(why));
 });
+EM_JS(void, pageGameOver, (const char* replay, int length), {
+    Module.page.gameOver(HEAPU8.slice(replay, replay + length));
+});
 EM_JS(void, pageCaption, (const char* words), {
     Module.page.caption(UTF8ToString(words));
 });
@@ -142,6 +145,7 @@ void WebBackend::keysNow(KeysNow keys) {
             break;
     }
     pageKeysNow(name, static_cast<int>(keys));
+    if (keys == KeysNow::gameOver && run_) pageGameOver(run_->data(), static_cast<int>(run_->size()));
 }
 
 // The page hands a key over as its character code, or as 256 plus the scan

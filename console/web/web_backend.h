@@ -43,8 +43,12 @@ class WebBackend final : public ConsoleBackend {
     void awaitInputUntil(Micros when) override;
     // In the keys line under the picture, instead of the game's keys.
     void caption(const std::string& words) override;
-    // The keys line names the keys that work now.
+    // The keys line names the keys that work now; at the game over the page
+    // also offers the run recorded so far (see keepsRun).
     void keysNow(KeysNow keys) override;
+    // The replay being recorded of this run, which the game over offers;
+    // null for none.
+    void keepsRun(const std::string* replay) { run_ = replay; }
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
     void startTone(int hertz, Micros start, Micros length) override;
@@ -84,6 +88,7 @@ class WebBackend final : public ConsoleBackend {
     Picture picture_;
     std::vector<std::uint8_t> rgba_;
     ToneClock toneClock_;
+    const std::string* run_ = nullptr;
 };
 
 }  // namespace crawlie

@@ -276,6 +276,7 @@
 
     function showNotice(text, offerRestart, replay = null) {
         ended = true;
+        offerReplayFile(false);
         awake.stop();
         document.getElementById("game").hidden = true;
         const notice = document.getElementById("notice");
@@ -310,11 +311,66 @@
         setTimeout(() => URL.revokeObjectURL(url), 60000);
     }
 
+    // --- The run offered at game over ---
+    // Beside the picture, while the game over and its exit question stand
+    // (the end notice then offers the whole run).
+    const runOffer = document.getElementById("run-offer");
+    function offerRun(replay) {
+        offered = replay;
+        hook.replay = new TextDecoder().decode(replay);
+        document.getElementById("offer-said").textContent = "";
+        document.getElementById("offer-link-field").hidden = true;
+        document.getElementById("offer-link").hidden = typeof CompressionStream === "undefined";
+        runOffer.hidden = false;
+    }
+    function withdrawRun() {
+        runOffer.hidden = true;
+    }
+
+    // --- A replay file on the title ---
+    // The title takes a saved replay, from the button's file picker or
+    // dropped on the page, and plays it as its link does: the page reloads
+    // with the replay in its address.
+    const openReplay = document.getElementById("open-replay");
+    const replayFile = document.getElementById("replay-file");
+    let takesReplayFile = false;  // the page is at the title of a game of its own
+    function offerReplayFile(on) {
+        takesReplayFile = on;
+        openReplay.hidden = !on;
+    }
+    async function playReplayFile(file) {
+        if (!takesReplayFile || !file) return;
+        if (file.size > crawlieReplayLink.longest) {
+            showNotice(`Crawlie cannot play this replay: the file is longer than the page keeps (${crawlieReplayLink.longest} bytes)`, true);
+            return;
+        }
+        location.hash = await crawlieReplayLink.pack(new Uint8Array(await file.arrayBuffer()));
+    }
+    // A press never moves the focus to these buttons, so SPACE and ENTER
+    // stay the game's.
+    for (const id of ["open-replay", "offer-save", "offer-link"]) {
+        document.getElementById(id).addEventListener("mousedown", (event) => event.preventDefault());
+    }
+    openReplay.addEventListener("click", () => replayFile.click());
+    replayFile.addEventListener("change", () => {
+        playReplayFile(replayFile.files[0]).catch(() => {});
+        replayFile.value = "";
+    });
+    const carriesFile = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
+    window.addEventListener("dragover", (event) => {
+        if (!takesReplayFile || !carriesFile(event)) return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = "copy";
+    });
+    window.addEventListener("drop", (event) => {
+        if (!takesReplayFile || !carriesFile(event)) return;
+        event.preventDefault();
+        playReplayFile(event.dataTransfer.files[0]).catch(() => {});
+    });
+
     // The clipboard where the browser allows it; else the link stands in a
     // field, chosen, for the player to copy.
-    async function copyLink() {
-        const said = document.getElementById("replay-said");
-        const field = document.getElementById("replay-link");
+    async function copyLink(said, field) {
         const link = pageAddress + await crawlieReplayLink.pack(offered);
         hook.replayLink = link;
         try {
@@ -490,12 +546,17 @@
         cannotPlay(why) {
             showNotice("Crawlie cannot play this replay: " + why, true);
         },
+        gameOver(replay) {
+            offerRun(replay);
+        },
         caption(words) {
             caption = words;
             showKeys();
         },
         // The game's moment, by name (the keys above): its keys from now on.
         keysNow(name, number) {
+            offerReplayFile(name === "title" && !replayBytes);
+            if (name !== "gameOver" && name !== "exitQuestion") withdrawRun();
             keyboardKeys = momentKeys[name] || keyboardKeys;
             moment = number;
             showKeys();
@@ -531,7 +592,11 @@
     });
     document.getElementById("save-replay").addEventListener("click", saveReplay);
     document.getElementById("copy-link").addEventListener("click", () => {
-        copyLink().catch(() => {});
+        copyLink(document.getElementById("replay-said"), document.getElementById("replay-link")).catch(() => {});
+    });
+    document.getElementById("offer-save").addEventListener("click", saveReplay);
+    document.getElementById("offer-link").addEventListener("click", () => {
+        copyLink(document.getElementById("offer-said"), document.getElementById("offer-link-field")).catch(() => {});
     });
     // A replay's link pasted over the page's own address plays it.
     window.addEventListener("hashchange", () => {

@@ -1,7 +1,8 @@
 // Replays on the web page in headless Chromium: each recorded game of
 // tests/replays opened from its link shows the stored screens at the start
 // of every world and at game over; the viewer's keys hold, speed and end a
-// replay; a game played on the page is offered as a file and as a link that
+// replay; the title takes a replay file, from its picker or dropped on the
+// page; a game played on the page is offered as a file and as a link that
 // plays the same game again; a replay that does not end as recorded says
 // so; a damaged or hostile link is one line and no game.
 //   node replays.test.js PAGE_FOLDER REPLAYS_FOLDER
@@ -138,6 +139,54 @@ test("replays on the page", async (t) => {
         await page.close();
     });
 
+    await t.test("the title takes a replay file, from its picker or dropped, and plays it as its link", async () => {
+        const page = await browser.newPage();
+        const problems = noteProblems(page);
+        const onTitle = (s) => s.text(24, 1, 21) === "Press <SPACE> to play";
+        const offered = () => page.$eval("#open-replay", (b) => !b.hidden && b.getBoundingClientRect().width > 0);
+        const worlds = path.join(replaysFolder, "worlds.replay");
+        await page.goto(server.url);
+        await waitForScreen(page, "the title", onTitle);
+        assert.equal(await offered(), true, "the title offers no replay file");
+        // The button clear of the picture.
+        const [button, picture] = await Promise.all(["#open-replay", "#screen"].map((id) =>
+            page.$eval(id, (e) => JSON.parse(JSON.stringify(e.getBoundingClientRect())))));
+        assert.ok(button.top >= picture.bottom - 0.5, `the button (${button.top}) covers the picture (${picture.bottom})`);
+
+        const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: deadline * 1000 }), page.click("#open-replay")]);
+        await Promise.all([page.waitForNavigation(), chooser.accept([worlds])]);
+        await captionIs(page, "Replay 1x: SPACE holds");
+        const opened = await replayLink.unpack(new URL(page.url()).hash);
+        assert.deepEqual(Buffer.from(opened.bytes), fs.readFileSync(worlds), "the address holds another replay");
+        assert.equal(await offered(), false, "a replay offers another");
+
+        // Dropped on the page: here a file that is no replay, refused in one line.
+        await page.goto(server.url);
+        await waitForScreen(page, "the title", onTitle);
+        const drop = (text) => page.evaluate((contents) => {
+            const data = new DataTransfer();
+            data.items.add(new File([contents], "run.replay", { type: "text/plain" }));
+            for (const type of ["dragover", "drop"]) {
+                document.body.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+            }
+        }, text);
+        await drop("crawlie-replay 2\nprogram 9.0.0\nseed 4711\n");
+        await waitFor(page, "the notice", () => !document.getElementById("notice").hidden);
+        assert.ok((await noticeText(page)).startsWith("Crawlie cannot play this replay: the link's replay, line 1: "));
+
+        // Once the title is left, a file is no longer taken.
+        await page.goto(server.url);
+        await waitForScreen(page, "the title", onTitle);
+        await page.keyboard.press("Space");
+        await waitForScreen(page, "the world", (s) => s.text(22, 5, 6) === "TO GO:", deadline);
+        await waitFor(page, "the button gone in play", () => document.getElementById("open-replay").hidden);
+        await drop(fs.readFileSync(worlds, "utf8"));
+        await sleep(300);
+        assert.equal(new URL(page.url()).hash, "");
+        assert.deepEqual(problems, []);
+        await page.close();
+    });
+
     await t.test("the viewer's keys: a hold, the speeds and their bounds, and ESC", async () => {
         const page = await browser.newPage();
         const problems = noteProblems(page);
@@ -251,6 +300,55 @@ test("replays on the page", async (t) => {
         assert.equal(again.url(), server.url);
         assert.deepEqual(problems, []);
         await again.close();
+        await page.close();
+    });
+
+    await t.test("at game over the run so far is offered beside the picture, until the next key", async () => {
+        const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "crawlie-downloads-"));
+        t.after(() => fs.rmSync(downloads, { recursive: true, force: true }));
+        const page = await browser.newPage();
+        const problems = noteProblems(page);
+        const session = await page.createCDPSession();
+        await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+        const offered = () => page.$eval("#run-offer", (o) => !o.hidden && o.getBoundingClientRect().height > 0);
+        await page.goto(server.url);
+        await waitForScreen(page, "the title", (s) => s.text(24, 1, 21) === "Press <SPACE> to play");
+        // Each worm runs north into the top wall by itself.
+        await page.keyboard.press("Space");
+        for (let worm = 1; worm <= 2; ++worm) {
+            await waitForScreen(page, "the continue prompt", (s) => s.text(25, 7, 25) === "PRESS <SPACE> TO CONTINUE", deadline);
+            assert.equal(await offered(), false, "offered before the game over");
+            await page.keyboard.press("Space");
+        }
+        const over = await waitForScreen(page, "the game over", (s) => s.text(25, 9, 21) === "PRESS <ENTER> TO PLAY", deadline);
+        await waitFor(page, "the offer", () => !document.getElementById("run-offer").hidden);
+        const [offer, picture] = await Promise.all(["#run-offer", "#screen"].map((id) =>
+            page.$eval(id, (e) => JSON.parse(JSON.stringify(e.getBoundingClientRect())))));
+        assert.ok(offer.top >= picture.bottom - 0.5, `the offer (${offer.top}) covers the picture (${picture.bottom})`);
+
+        await page.click("#offer-save");
+        let saved = [];
+        for (const giveUp = Date.now() + deadline * 1000; Date.now() < giveUp && !saved.length; await sleep(100)) {
+            saved = fs.readdirSync(downloads).filter((f) => !f.endsWith(".crdownload"));
+        }
+        assert.equal(saved.length, 1);
+        const replay = fs.readFileSync(path.join(downloads, saved[0]), "utf8");
+        assert.match(replay, /^crawlie-replay 1\nprogram \S+\nseed \d+\n(\d+ "[^"\n]+" \d+\n){3}$/, "the three SPACEs, and no end yet");
+        assert.deepEqual((await readScreen(page)).glyphs, over.glyphs, "the game's screen changed");
+
+        // The saved run plays to the same game over, where its keys run out.
+        const again = await browser.newPage();
+        await again.goto(await linkTo(server.url, Buffer.from(replay)));
+        for (let i = 0; i < 4; ++i) await again.keyboard.press("+");
+        await waitFor(again, "the keys run out", () => document.getElementById("keys").textContent.startsWith("Replay over"));
+        assert.deepEqual((await readScreen(again)).glyphs, over.glyphs);
+        await again.close();
+
+        // ENTER: a new game, and the offer goes.
+        await page.keyboard.press("Enter");
+        await waitForScreen(page, "a new game", (s) => s.text(22, 5, 6) === "TO GO:", deadline);
+        await waitFor(page, "the offer gone in a new game", () => document.getElementById("run-offer").hidden);
+        assert.deepEqual(problems, []);
         await page.close();
     });
 
