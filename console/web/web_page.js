@@ -527,8 +527,10 @@
             hook.tones.push({ hertz, start, stop, continues, gameStart, gameLength });
             if (crawliePage.onTone) crawliePage.onTone(hertz);
         },
-        // A tone the game started that is not heard.
+        // A tone the game started that is not heard; one the player switched
+        // off is not missed.
         toneMissed(hertz, gameStart, gameLength) {
+            if (!soundWanted) return;
             if (hook.missedTones.length >= mostRecorded) hook.missedTones.shift();
             hook.missedTones.push({ hertz, gameStart, gameLength });
         },
