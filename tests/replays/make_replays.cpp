@@ -62,6 +62,7 @@ int main(int argc, char* argv[]) {
           .relativeTurns = true,
           .escapeAtPrompt = true,
           .games = 2}},
+        {"low_crashes", {.crashLow = true}},
     };
     for (const Recorded& recorded : plans) {
         std::string text = record(recorded.plan);

@@ -18,6 +18,7 @@ namespace {
 // comes with its prompt.
 class Watched final : public MemoryBackend {
   public:
+    explicit Watched(bool prompts) : prompts_(prompts) {}
     std::vector<Checkpoint> checkpoints;
 
     void show(const ScreenGrid& screen, bool blanked) override {
@@ -27,10 +28,15 @@ class Watched final : public MemoryBackend {
                         rows[24].find("PRESS <ENTER> TO PLAY") != std::string::npos;
         if (gameOver && !atGameOver_) checkpoints.push_back({"game over", rows, screen});
         atGameOver_ = gameOver;
+        bool prompt = rows[24].find("PRESS <SPACE> TO CONTINUE") != std::string::npos;
+        if (prompts_ && prompt && !atPrompt_) checkpoints.push_back({"prompt", rows, screen});
+        atPrompt_ = prompt;
     }
 
   private:
+    bool prompts_;
     bool atGameOver_ = false;
+    bool atPrompt_ = false;
 };
 
 // One glyph of a row as UTF-8, and how many bytes it took.
@@ -64,8 +70,8 @@ std::vector<std::string> rowsOf(const ScreenGrid& screen) {
     return rows;
 }
 
-std::vector<Checkpoint> checkpointsOf(const Replay& replay) {
-    Watched memory;
+std::vector<Checkpoint> checkpointsOf(const Replay& replay, bool prompts) {
+    Watched memory(prompts);
     ReplayBackend player(memory, replay);
     Console console(player);
     Game game(console);

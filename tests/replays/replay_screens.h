@@ -21,7 +21,10 @@ struct Checkpoint {
 std::vector<std::string> rowsOf(const ScreenGrid& screen);
 
 // The replay played on the in-memory back end, and its checkpoints in order.
-std::vector<Checkpoint> checkpointsOf(const Replay& replay);
+// With `prompts`, the first screen of each continue prompt too ("prompt"),
+// which is not stored: the terminals' judges look at it, as the prompt is
+// drawn from wherever the crash left the cursor.
+std::vector<Checkpoint> checkpointsOf(const Replay& replay, bool prompts = false);
 
 // NAME.screens: "= name" on a line of its own, then the 25 rows, each
 // between bars so that trailing blanks stay.

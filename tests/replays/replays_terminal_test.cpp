@@ -68,7 +68,7 @@ TEST_P(TerminalReplay, ShowsTheStoredScreensAndGivesTheStoredLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, TerminalReplay,
-                         ::testing::Values("worlds", "every_worm", "prompts"));
+                         ::testing::Values("worlds", "every_worm", "prompts", "low_crashes"));
 
 // SDL's disk driver stands in for the sound card: what reaches the speaker
 // lands in `file`.

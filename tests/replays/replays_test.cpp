@@ -31,7 +31,8 @@ TEST_P(Suite, ShowsTheStoredScreens) {
     EXPECT_EQ(screensText(checkpointsOf(replay())), screensText(stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Replays, Suite, ::testing::Values("worlds", "every_worm", "prompts"));
+INSTANTIATE_TEST_SUITE_P(Replays, Suite,
+                         ::testing::Values("worlds", "every_worm", "prompts", "low_crashes"));
 
 int count(const std::vector<Checkpoint>& checkpoints, const std::string& name) {
     int n = 0;

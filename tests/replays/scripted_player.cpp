@@ -55,6 +55,16 @@ std::optional<std::string> ScriptedPlayer::steer() {
         paused_ = true;
         return " ";
     }
+    // West along row 20, then south into the bottom wall at column 6: the
+    // prompt that follows (at row 25, column 7) is drawn from a cursor in
+    // its own column below row 19, straight down across row 24.
+    if (plan_.crashLow) {
+        if (head->heading == bench::Heading::north && head->row <= 20)
+            return arrow(bench::Heading::west);
+        if (head->heading == bench::Heading::west && head->column <= 6)
+            return arrow(bench::Heading::south);
+        return std::nullopt;
+    }
     bool steering = level() <= plan_.worldsToLeave;
     bench::Heading wanted =
         steering ? bench::chooseHeading(field, *head) : bench::crashHeading(field, *head);

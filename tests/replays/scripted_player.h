@@ -17,6 +17,7 @@ struct Plan {
     bool relativeTurns = false;     // Ins and Del instead of the arrows
     bool escapeAtPrompt = false;    // ESC at the first prompt, then SPACE to play on
     int games = 1;                  // then ESC, ESC at game over
+    bool crashLow = false;          // every worm west on row 20, then into the bottom wall
 };
 
 class ScriptedPlayer final : public MemoryBackend {
