@@ -59,9 +59,11 @@ const char* kTmuxSettings =
 
 // Runs the program, then keeps its notes: the terminal's settings before
 // and after it, and its status, which is written last. The window then
-// holds what the program left.
+// holds what the program left. Ctrl+C and Ctrl+\ are for the program: the
+// shell waits on through them (and the program gets them as it would).
 const char* kNotesWrapper =
     "notes=$1; shift\n"
+    "trap : INT QUIT\n"
     "stty -g >\"$notes/before\"\n"
     "printf 'ready\\n'\n"
     "\"$@\"\n"
