@@ -556,6 +556,8 @@ TEST(PtySession, RefusesATerminalWithoutColoursOrAnUnknownType) {
         std::string shown = joinedRows(pty);
         EXPECT_EQ(shown.rfind(message, 0), 0u) << term << ": " << shown;
         EXPECT_NE(shown.find(term), std::string::npos) << shown;
+        // Nothing before the line: a stray ESC would take its first letter.
+        EXPECT_EQ(pty.written().rfind(message, 0), 0u) << term;
         EXPECT_TRUE(sameModes(pty.modes(), before)) << modeDifference(pty.modes(), before) << term;
     }
 }
