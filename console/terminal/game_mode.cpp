@@ -42,7 +42,7 @@ SCREEN* screen = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 std::string terminalType;  // TERM, or the family's entry that stands in for it
 bool glyphsInUtf8 = true;
-bool localeSilent = false;  // the locale said nothing of a character set
+bool localeSilent = false;   // the locale said nothing of a character set
 WindowSize entrySize{0, 0};  // the entry's own size, for a terminal that reports none
 struct {
     bool wanted = false;
@@ -249,8 +249,7 @@ SCREEN* startCurses() {
     setenv("LINES", std::to_string(size.height).c_str(), 1);
     setenv("COLUMNS", std::to_string(size.width).c_str(), 1);
     use_env(TRUE);
-    SCREEN* started =
-        newterm(terminalType.empty() ? nullptr : terminalType.c_str(), stdout, stdin);
+    SCREEN* started = newterm(terminalType.empty() ? nullptr : terminalType.c_str(), stdout, stdin);
     for (const Saved& variable : saved) {
         if (variable.set)
             setenv(variable.name, variable.value.c_str(), 1);

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "console/console.h"
-#include "console/pc/cp437.h"
 #include "console/memory_backend.h"
+#include "console/pc/cp437.h"
 #include "console/replay/replay_backend.h"
 #include "game/flow.h"
 #include "game/replay_check.h"

@@ -40,8 +40,8 @@ class Emulator {
     void start(const std::vector<std::string>& args) {
         // Stale LINES and COLUMNS, as a shell leaves them: the game takes the window's.
         std::vector<std::pair<std::string, std::string>> environment{
-            {"LANG", "C.UTF-8"},  {"LC_ALL", ""},    {"COLORTERM", ""},
-            {"XTERM_VERSION", ""}, {"LINES", "24"},   {"COLUMNS", "80"},
+            {"LANG", "C.UTF-8"},         {"LC_ALL", ""},  {"COLORTERM", ""},
+            {"XTERM_VERSION", ""},       {"LINES", "24"}, {"COLUMNS", "80"},
             {"SDL_AUDIODRIVER", "dummy"}};
         if (tmux_) {
             environment.push_back({"TERM", "tmux-256color"});
@@ -121,8 +121,8 @@ TEST_P(JudgedReplay, ShowsEveryStoredScreenCellForCell) {
                                                   lastDifference);
         ++compared;
     }
-    std::printf("%s at %dx%d, %s: %d screens compared\n", judge.emulator, judge.columns,
-                judge.rows, name.c_str(), compared);
+    std::printf("%s at %dx%d, %s: %d screens compared\n", judge.emulator, judge.columns, judge.rows,
+                name.c_str(), compared);
     RecordProperty("screens_compared", compared);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!emulator.status() && std::chrono::steady_clock::now() < end)

@@ -28,9 +28,9 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Stale LINES and COLUMNS, as a shell leaves them: the game takes the window's.
 Environment gameEnvironment(const std::string& term) {
-    return {{"TERM", term},        {"LANG", "C.UTF-8"}, {"LC_ALL", ""},
-            {"COLORTERM", ""},     {"XTERM_VERSION", ""}, {"KONSOLE_VERSION", ""},
-            {"LINES", "24"},       {"COLUMNS", "80"},    {"SDL_AUDIODRIVER", "dummy"}};
+    return {{"TERM", term},    {"LANG", "C.UTF-8"},   {"LC_ALL", ""},
+            {"COLORTERM", ""}, {"XTERM_VERSION", ""}, {"KONSOLE_VERSION", ""},
+            {"LINES", "24"},   {"COLUMNS", "80"},     {"SDL_AUDIODRIVER", "dummy"}};
 }
 
 void sleepFor(double seconds) {
@@ -119,8 +119,9 @@ TEST_P(LiveStart, TitleAndFirstSecondsAsTheInMemoryGameShowsThem) {
         if (found < 0) found = shownAmong(readings[i].second, screens, at);
         ASSERT_GE(found, 0) << "reading " << i << " is no screen the game showed (from screen "
                             << at << " on):" << gameText(readings[i].second)
-                            << differences(readings[i].second, screens[std::min<std::size_t>(
-                                                                   at + 1, screens.size() - 1)]);
+                            << differences(
+                                   readings[i].second,
+                                   screens[std::min<std::size_t>(at + 1, screens.size() - 1)]);
         at = found;
         ++compared;
         if (firstWorld < 0 && rowSays(readings[i].second, 23, "LEVEL: 1")) firstWorld = found;

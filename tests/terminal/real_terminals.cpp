@@ -37,16 +37,15 @@ bool writeWhole(const std::string& path, const std::string& text) {
 }
 
 std::string privateFolder(const char* kind) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("crawlie-") + kind + "-XXXXXX"));
+    std::string pattern =
+        (fs::temp_directory_path() / (std::string("crawlie-") + kind + "-XXXXXX"));
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!mkdtemp(name.data())) return "";
     return name.data();  // mode 700
 }
 
-void pause(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // The tmux server's own settings: no status line to take a row (no client
 // attaches, so the window keeps the size it was made with), Esc passed on
@@ -239,8 +238,9 @@ ToolRun Tmux::command(const std::vector<std::string>& args) const {
 
 void Tmux::start(const std::vector<std::string>& args,
                  const std::vector<std::pair<std::string, std::string>>& environment) {
-    std::vector<std::string> run{"new-session", "-d", "-s", "judge", "-x", std::to_string(columns_),
-                                 "-y", std::to_string(rows_), "--"};
+    std::vector<std::string> run{
+        "new-session",         "-d", "-s", "judge", "-x", std::to_string(columns_), "-y",
+        std::to_string(rows_), "--"};
     for (const auto& arg : withEnvironment(environment)) run.push_back(arg);
     run.insert(run.end(), {"sh", folder_ + "/notes.sh", folder_});
     run.insert(run.end(), args.begin(), args.end());
@@ -253,9 +253,7 @@ TerminalScreen Tmux::read() const {
     return parseCapture(capture.output, rows_, columns_);
 }
 
-std::string Tmux::text() const {
-    return command({"capture-pane", "-p", "-t", "judge"}).output;
-}
+std::string Tmux::text() const { return command({"capture-pane", "-p", "-t", "judge"}).output; }
 
 void Tmux::type(const std::string& bytes) const {
     std::vector<std::string> args{"send-keys", "-t", "judge", "-H"};
@@ -298,8 +296,10 @@ std::string Tmux::modes() const {
 // --- GNU screen ---
 
 GnuScreen::GnuScreen(int rows, int columns)
-    : outer_(rows, columns), folder_(privateFolder("screen")),
-      session_("crawlie-" + std::to_string(getpid()) + "-" + fs::path(folder_).filename().string()) {
+    : outer_(rows, columns),
+      folder_(privateFolder("screen")),
+      session_("crawlie-" + std::to_string(getpid()) + "-" +
+               fs::path(folder_).filename().string()) {
     writeWhole(folder_ + "/screenrc", kScreenSettings);
 }
 

@@ -42,8 +42,8 @@ struct Expected {
 
 Expected expectedOf(Cell cell) {
     int foreground = cell.attribute & 15, background = (cell.attribute >> 4) & 7;
-    bool blank = cell.glyph == 0 || cell.glyph == 32 || cell.glyph == 255 ||
-                 foreground == background;
+    bool blank =
+        cell.glyph == 0 || cell.glyph == 32 || cell.glyph == 255 || foreground == background;
     return {blank ? "" : encodeUtf8(cp437ToUnicode(cell.glyph)), foreground, background,
             (cell.attribute & 128) != 0, cell.glyph == 219 && !blank};
 }
@@ -68,7 +68,8 @@ bool leftHalfAlike(const TerminalCell& t, const Expected& e, bool coloursToo) {
 bool rightHalfAlike(const TerminalCell& t, const Expected& e) {
     bool blank = showsBlank(t);
     int fg = pcForeground(t), bg = pcBackground(t);
-    if (e.solid && !e.blinks) return (blank && bg == e.foreground) || (t.glyph == e.glyph && fg == e.foreground);
+    if (e.solid && !e.blinks)
+        return (blank && bg == e.foreground) || (t.glyph == e.glyph && fg == e.foreground);
     if (bg != e.background) return false;
     return blank || (lineOrBlock(t.glyph) && fg == e.foreground);
 }
@@ -90,7 +91,8 @@ Placement placementOn(int rows, int columns) {
 int pcForeground(const TerminalCell& cell) {
     int pc = pcOf(cell.foreground);
     // A base colour in bold is its bright one, as 8-colour terminals show it.
-    if (cell.bold && cell.foreground >= 0 && cell.foreground < 8) pc = kPcOfTerminal[cell.foreground + 8];
+    if (cell.bold && cell.foreground >= 0 && cell.foreground < 8)
+        pc = kPcOfTerminal[cell.foreground + 8];
     return pc;
 }
 
@@ -112,7 +114,8 @@ std::string differences(const TerminalScreen& shown, const ScreenGrid& screen, b
         for (int x = 0; x < columns; ++x) {
             const TerminalCell& t = shown[y][x];
             int row = y - p.top + 1, column = (x - p.left) / p.width + 1;
-            bool inside = row >= 1 && row <= kRows && x >= p.left && x < p.left + kColumns * p.width;
+            bool inside =
+                row >= 1 && row <= kRows && x >= p.left && x < p.left + kColumns * p.width;
             if (!inside) {
                 if (captionRow && row == kRows + 1) continue;
                 if (!showsBlank(t) || pcBackground(t) != 0)

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/pc/cp437.h"
 #include "console/memory_backend.h"
+#include "console/pc/cp437.h"
 #include "console/terminal/cell_style.h"
 #include "tests/terminal/known_cells.h"
 #include "tests/terminal/pty_harness.h"
