@@ -217,5 +217,34 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The judges are strict where libvterm is lenient: a cursor move down
+// stops at the scroll region's bottom edge, as in every xterm-like
+// terminal, so a screen drawn past it shows wrong in them.
+TEST(Judges, CursorMovesStopAtTheScrollRegionsEdges) {
+    // Region rows 1-24; from row 19 six down is row 24, not 25. From row 3 of a
+    // region of rows 2-24, five up is row 2.
+    const std::string probe = "\033[1;24r\033[19;8H\033[6BX\033[2;24r\033[3;9H\033[5AY";
+    const std::vector<std::string> run{"sh", "-c", "printf \"$0\"; exec sleep 100", probe};
+    auto placed = [](const TerminalScreen& shown) {
+        return shown.size() == 25 && shown[23][7].glyph == "X" && shown[24][7].glyph == " " &&
+               shown[1][8].glyph == "Y";
+    };
+    if (haveTool("tmux")) {
+        Tmux tmux(25, 40);
+        tmux.start(run, {});
+        bool seen = false;
+        for (int i = 0; i < 100 && !seen; ++i, sleepFor(0.05)) seen = placed(tmux.read());
+        EXPECT_TRUE(seen) << tmux.text();
+    }
+    if (haveTool("screen")) {
+        GnuScreen screen(25, 40);
+        screen.start(run, {});
+        bool seen = false;
+        for (int i = 0; i < 100 && !seen; ++i, sleepFor(0.05))
+            if (std::optional<TerminalScreen> shown = screen.read()) seen = placed(*shown);
+        EXPECT_TRUE(seen) << screen.text();
+    }
+}
+
 }  // namespace
 }  // namespace crawlie::judges
