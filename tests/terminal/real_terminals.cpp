@@ -69,7 +69,7 @@ const char* kNotesWrapper =
     "status=$?\n"
     "stty -g >\"$notes/after\"\n"
     "echo $status >\"$notes/status.new\" && mv \"$notes/status.new\" \"$notes/status\"\n"
-    "exec sleep 100000\n";
+    "exec sleep 600\n";
 
 // screen's settings: no start-up message, quit rather than detach when
 // the tmux window goes, UTF-8 and the plain screen type.
