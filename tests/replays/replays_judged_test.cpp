@@ -1,8 +1,8 @@
-// The recorded games in the real crawlie as tmux and GNU screen show them:
-// every stored screen, at the start of each world and at game over, and the
-// first screen of every continue prompt, cell for cell, glyph and colours,
-// at the sizes players' terminals have. Each prints how many screens it
-// compared.
+// The recorded games in the real crawlie as tmux and GNU screen show them
+// (at four and two times their pace): every stored screen, at the start of
+// each world and at game over, and the first screen of every continue
+// prompt, cell for cell, glyph and colours, at the sizes players' terminals
+// have. Each prints how many screens it compared.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,8 +91,10 @@ TEST_P(JudgedReplay, ShowsEveryStoredScreenCellForCell) {
 
     Emulator emulator(judge);
     emulator.start({kGame, "--replay", base + ".replay"});
-    // Four times the pace: the start pause still shows for over half a second.
-    emulator.type("++");
+    // Four times the pace in tmux: the start pause still shows for over half a
+    // second. Twice in screen, whose every reading takes two looks.
+    bool tmux = std::string(judge.emulator) == "tmux";
+    emulator.type(tmux ? "++" : "+");
     bool caption = judge.rows > 25;
     int compared = 0;
     for (const Checkpoint& checkpoint : played) {

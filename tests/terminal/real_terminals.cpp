@@ -321,13 +321,37 @@ std::optional<int> GnuScreen::status() const { return outer_.status(); }
 
 std::string GnuScreen::text() const { return outer_.text(); }
 
+namespace {
+
 // screen keeps the low byte of each character's code in its hardcopy (╔,
 // U+2554, is "T"): each cell of the picture on the tmux window must have
 // the byte its own glyph has there.
+bool agrees(const TerminalScreen& picture, const std::vector<std::string>& lines) {
+    for (std::size_t row = 0; row < picture.size(); ++row) {
+        std::string line = row < lines.size() ? lines[row] : "";
+        for (std::size_t column = 0; column < picture[row].size(); ++column) {
+            const std::string& glyph = picture[row][column].glyph;
+            char32_t code = static_cast<unsigned char>(glyph[0]);
+            if (code >= 0xf0)
+                code &= 0x07;
+            else if (code >= 0xe0)
+                code &= 0x0f;
+            else if (code >= 0xc0)
+                code &= 0x1f;
+            for (std::size_t k = 1; k < glyph.size(); ++k)
+                code = (code << 6) | (static_cast<unsigned char>(glyph[k]) & 0x3f);
+            char kept = column < line.size() ? line[column] : ' ';
+            if (static_cast<char>(code & 0xff) != kept) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<TerminalScreen> GnuScreen::read() const {
     static int count = 0;
     std::string file = folder_ + "/hardcopy." + std::to_string(++count);
-    TerminalScreen picture = outer_.read();
     runTool({"screen", "-S", session_, "-X", "hardcopy", file}, {{"SCREENDIR", folder_}});
     std::string copy;
     for (int wait = 0; wait < 100 && copy.empty(); ++wait) {
@@ -339,25 +363,14 @@ std::optional<TerminalScreen> GnuScreen::read() const {
     std::vector<std::string> lines;
     std::istringstream in(copy);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    for (std::size_t row = 0; row < picture.size(); ++row) {
-        std::string line = row < lines.size() ? lines[row] : "";
-        for (std::size_t column = 0; column < picture[row].size(); ++column) {
-            const std::string& glyph = picture[row][column].glyph;
-            // The code point's low byte.
-            char32_t code = static_cast<unsigned char>(glyph[0]);
-            if (code >= 0xf0)
-                code &= 0x07;
-            else if (code >= 0xe0)
-                code &= 0x0f;
-            else if (code >= 0xc0)
-                code &= 0x1f;
-            for (std::size_t k = 1; k < glyph.size(); ++k)
-                code = (code << 6) | (static_cast<unsigned char>(glyph[k]) & 0x3f);
-            char kept = column < line.size() ? line[column] : ' ';
-            if (static_cast<char>(code & 0xff) != kept) return std::nullopt;
-        }
+    // screen draws its window on the tmux window a moment after it changes
+    // (longer on a busy machine): the picture may take a few looks to agree.
+    for (int look = 0; look < 4; ++look) {
+        if (look > 0) pause(0.02);
+        TerminalScreen picture = outer_.read();
+        if (agrees(picture, lines)) return picture;
     }
-    return picture;
+    return std::nullopt;
 }
 
 }  // namespace crawlie::judges
