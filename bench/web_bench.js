@@ -7,19 +7,26 @@
 // and no timers unless something blinks), and while a world is held with the
 // tab hidden behind another (no frames and no timers at all); each without a
 // pad and with one. Then the page on a phone with its touch controls, at
-// rest, and its title again once the service worker keeps its files.
+// rest, and its title again once the service worker keeps its files. Last,
+// a replay playing on the page against the page's own limit: a canvas that
+// redraws three cells a step at the same rate and does nothing else, its
+// CPU and wake-ups over every process in the same run.
 // Prints the figures.
-//   node bench/web_bench.js PAGE_FOLDER [SECONDS]
+//   node bench/web_bench.js PAGE_FOLDER [SECONDS] [--limit-only]
+// (--limit-only: the download and the replay against the limit alone)
 "use strict";
 
 const fs = require("node:fs");
+const http = require("node:http");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { servePage, startBrowser, readScreen, waitForScreen } = require("../tests/web/harness.js");
 const { steer } = require("../tests/web/autopilot.js");
+const replayLink = require("../console/web/replay_link.js");
 
 const pageFolder = process.argv[2];
 const seconds = Number(process.argv[3] || 10);
+const limitOnly = process.argv.includes("--limit-only");
 if (!pageFolder) throw new Error("usage: node bench/web_bench.js PAGE_FOLDER [SECONDS]");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const clockTicks = 100;  // USER_HZ: /proc counts CPU time in hundredths of a second
@@ -55,10 +62,11 @@ function processTree(root) {
     return all;
 }
 
-// CPU seconds of all of Chromium's processes and of its renderers, and how
-// often the browser's gamepad polling thread has woken.
+// CPU seconds of all of Chromium's processes and of its renderers, how
+// often the browser's gamepad polling thread has woken, and how often any
+// of their threads has.
 function chromiumCpu(browserPid) {
-    const total = { all: 0, renderer: 0, padWakeups: 0 };
+    const total = { all: 0, renderer: 0, padWakeups: 0, wakeups: 0 };
     for (const pid of processTree(browserPid)) {
         try {
             const fields = statFields(pid);
@@ -66,9 +74,10 @@ function chromiumCpu(browserPid) {
             total.all += cpu;
             if (fs.readFileSync(`/proc/${pid}/cmdline`, "latin1").includes("--type=renderer")) total.renderer += cpu;
             for (const thread of fs.readdirSync(`/proc/${pid}/task`)) {
-                if (!/Gamepad/.test(fs.readFileSync(`/proc/${pid}/task/${thread}/comm`, "latin1"))) continue;
                 const status = fs.readFileSync(`/proc/${pid}/task/${thread}/status`, "latin1");
-                total.padWakeups += Number(status.match(/voluntary_ctxt_switches:\s+(\d+)/)[1]);
+                const woken = Number(status.match(/voluntary_ctxt_switches:\s+(\d+)/)[1]);
+                total.wakeups += woken;
+                if (/Gamepad/.test(fs.readFileSync(`/proc/${pid}/task/${thread}/comm`, "latin1"))) total.padWakeups += woken;
             }
         } catch (e) {
             // the process went away
@@ -127,6 +136,7 @@ async function measure(page, browserPid, what, settleMs) {
         allMs: (1000 * (cpu.all - cpuBefore.all)) / seconds,
         rendererMs: (1000 * (cpu.renderer - cpuBefore.renderer)) / seconds,
         padWakeups: (cpu.padWakeups - cpuBefore.padWakeups) / seconds,
+        wakeups: (cpu.wakeups - cpuBefore.wakeups) / seconds,
         framesPerSecond: (after.frames - before.frames) / seconds,
         timersPerSecond: (after.wakeups - before.wakeups) / seconds,
         allTimersPerSecond: (after.timers - before.timers) / seconds,
@@ -203,6 +213,53 @@ async function session(browser, browserPid, url, pad) {
     return figures;
 }
 
+// The page's own limit: a 320 x 200 canvas that redraws three cells of 8 x 8
+// a step (a worm's head, its neck and its tail's end) at `stepsPerSecond`,
+// in one requestAnimationFrame, and nothing else.
+function limitPage(stepsPerSecond) {
+    return `<!DOCTYPE html><title>limit</title><canvas id="c" width="320" height="200"></canvas><script>
+const picture = document.getElementById("c").getContext("2d", { alpha: false });
+const cell = new ImageData(8, 8);
+let step = 0;
+function draw() {
+    for (let i = 0; i < 3; ++i) {
+        cell.data.fill(((step + i) * 37) & 255);
+        picture.putImageData(cell, ((step + i) % 40) * 8, (Math.floor((step + i) / 40) % 25) * 8);
+    }
+}
+setInterval(() => { ++step; requestAnimationFrame(draw); }, ${1000 / stepsPerSecond});
+</script>`;
+}
+
+// A recorded game playing from its link, nobody touching it (measured once
+// the page has stopped looking for pads, 20 s after it loaded), then the
+// limit page at the frames a second it drew: each over every process.
+async function againstTheLimit(browser, browserPid, url) {
+    const replay = fs.readFileSync(path.join(__dirname, "../tests/replays/worlds.replay"));
+    const page = await browser.newPage();
+    await page.goto(url + await replayLink.pack(replay));
+    await waitForScreen(page, "the replay in play", (s) => s.text(22, 5, 6) === "TO GO:", 60);
+    // A frame for each step the worm takes (and each other change of the screen).
+    const steps = () => page.evaluate(() => window.crawlie.frames);
+    await sleep(padLookMs + 3000);
+    const stepsBefore = await steps();
+    const replayFigures = await measure(null, browserPid, "a replay playing on the page", 0);
+    const stepsPerSecond = ((await steps()) - stepsBefore) / seconds;
+    await page.close();
+
+    const limitServer = http.createServer((request, response) => {
+        response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+        response.end(limitPage(Math.max(stepsPerSecond, 1)));
+    });
+    await new Promise((resolve) => limitServer.listen(0, "127.0.0.1", resolve));
+    const limit = await browser.newPage();
+    await limit.goto(`http://127.0.0.1:${limitServer.address().port}/`);
+    const limitFigures = await measure(null, browserPid, "the limit page", 3000);
+    await limit.close();
+    limitServer.close();
+    return { stepsPerSecond, replay: replayFigures, limit: limitFigures };
+}
+
 const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 
 (async () => {
@@ -221,6 +278,31 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     const blank = await measure(null, browserPid, "a blank tab", 5000);
     await blankPage.close();
 
+    const row = (name, value, target) => console.log(`${name.padEnd(52)} ${String(value).padStart(12)}   ${target}`);
+    const ms = (value) => `${value.toFixed(1)} ms/s`;
+    const limitRows = (limit) => {
+        const ratio = (a, b) => (b > 0 ? a / b : Infinity);
+        const met = (r) => (r <= 1.2 ? "met" : "NOT met");
+        row("a replay on the page, frames a second", limit.stepsPerSecond.toFixed(1), "the limit page's steps a second");
+        row("  Chromium, all processes, the replay", ms(limit.replay.allMs), `${limit.replay.wakeups.toFixed(0)} wake-ups/s`);
+        row("  gamepad polling wakeups a second", limit.replay.padWakeups.toFixed(0), "");
+        row("  Chromium, all processes, the limit page", ms(limit.limit.allMs), `${limit.limit.wakeups.toFixed(0)} wake-ups/s`);
+        const cpuRatio = ratio(limit.replay.allMs, limit.limit.allMs);
+        const wakeRatio = ratio(limit.replay.wakeups, limit.limit.wakeups);
+        row("  CPU against the limit page", `${cpuRatio.toFixed(2)} x`, `target 1.2 x: ${met(cpuRatio)}`);
+        row("  wake-ups against the limit page", `${wakeRatio.toFixed(2)} x`, `target 1.2 x: ${met(wakeRatio)}`);
+    };
+    if (limitOnly) {
+        const limit = await againstTheLimit(browser, browserPid, server.url);
+        await close();
+        await server.close();
+        console.log("Crawlie's web page in headless Chromium (CPU in ms a second; 1000 ms/s is one core)");
+        row("download, each file gzipped", `${(downloadGzipped / 1024).toFixed(1)} KB`, "target 85 KB");
+        row("  crawlie.js", `${(sizes.find(([f]) => f === "crawlie.js")[2] / 1024).toFixed(1)} KB`, "gzipped");
+        limitRows(limit);
+        return;
+    }
+
     const withoutPad = await session(browser, browserPid, server.url, false);
     const withPad = await session(browser, browserPid, server.url, true);
 
@@ -234,11 +316,11 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     const phoneAtTitle = await measure(phone, browserPid, "on a phone at the title, touch controls shown", padLookMs + 3000);
     await phone.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
     const phoneAgainToTitle = await timeToTitle(phone, server.url);
+    await phone.close();
+    const limit = await againstTheLimit(browser, browserPid, server.url);
     await close();
     await server.close();
 
-    const row = (name, value, target) => console.log(`${name.padEnd(52)} ${String(value).padStart(12)}   ${target}`);
-    const ms = (value) => `${value.toFixed(1)} ms/s`;
     const cpuRows = (figure, target) => {
         row(`Chromium, all processes, ${figure.what}`, ms(figure.allMs), `blank tab ${blank.allMs.toFixed(1)} ms/s; ${target}`);
         row("  above the blank tab", ms(figure.allMs - blank.allMs), "");
@@ -247,7 +329,7 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     };
     console.log("Crawlie's web page in headless Chromium (CPU in ms a second; 1000 ms/s is one core)");
     row("download (before compression)", `${(download / 1024).toFixed(1)} KB`, "target < 400 KB");
-    row("download, each file gzipped", `${(downloadGzipped / 1024).toFixed(1)} KB`, "");
+    row("download, each file gzipped", `${(downloadGzipped / 1024).toFixed(1)} KB`, "target 85 KB");
     for (const [file, size, packed] of sizes) row(`  ${file}`, `${(size / 1024).toFixed(1)} KB`, `${(packed / 1024).toFixed(1)} KB gzipped`);
     row("Chromium, all processes, a blank tab", ms(blank.allMs), "the baseline");
     row("  gamepad polling wakeups a second", blank.padWakeups.toFixed(0), "");
@@ -272,6 +354,8 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     cpuRows(phoneAtTitle, touchShown ? "idle" : "(controls NOT shown)");
     row("  frames drawn a second", phoneAtTitle.framesPerSecond.toFixed(2), "target 0");
     row("  timers and frames asked a second", phoneAtTitle.allTimersPerSecond.toFixed(2), "target 0");
+    console.log("");
+    limitRows(limit);
 })().catch((error) => {
     console.error(error);
     process.exit(1);
