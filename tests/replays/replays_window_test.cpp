@@ -31,17 +31,19 @@ TEST_P(WindowReplay, ShowsTheScreensOfTheInMemoryGame) {
 
     auto game = start({"--replay", file});
     ASSERT_NE(game->window(), 0ul);
-    // Four times the pace: the start pause still shows for over half a second.
-    ASSERT_TRUE(game->press({"plus", "plus"}));
+    // Twice the pace: the start pause, when each world's first screen shows,
+    // lasts a second, long enough to be caught by screenshots on a busy
+    // machine (at four times, fifteen tests on two busy cores missed one).
+    ASSERT_TRUE(game->press({"plus"}));
     // The window's title names the keys and the speed.
     std::string title;
-    for (int i = 0; i < 50 && title.find("Replay 4x") == std::string::npos; ++i) {
+    for (int i = 0; i < 50 && title.find("Replay 2x") == std::string::npos; ++i) {
         title =
             runTool(display_->name(), {"xdotool", "getwindowname", std::to_string(game->window())})
                 .value_or("");
         usleep(100000);
     }
-    EXPECT_EQ(title, "Crawlie - Replay 4x: SPACE holds, + and - speed, ESC ends\n");
+    EXPECT_EQ(title, "Crawlie - Replay 2x: SPACE holds, + and - speed, ESC ends\n");
     for (std::size_t i = 0; i < checkpoints.size(); ++i) {
         std::vector<std::pair<int, int>> differ;
         bool seen = game->waitFor(
@@ -67,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Replays, WindowReplay,
 // sound card, takes the tones of the same game unmuted.
 TEST_F(WindowGameSuite, MutedItPlaysTheSameScreensWithoutOneTone) {
     std::string file = kFolder + "/every_worm.replay";
-    std::string sound = ::testing::TempDir() + "crawlie-window-muted-speaker.raw";
+    crawlie_tests::ScratchFolder scratch;
+    std::string sound = scratch.file("muted-speaker.raw");
+    ASSERT_NE(sound, "");
     const std::vector<std::string> speaker = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound};
     {
         std::filesystem::remove(sound);
@@ -90,7 +94,7 @@ TEST_F(WindowGameSuite, MutedItPlaysTheSameScreensWithoutOneTone) {
     std::vector<replays::Checkpoint> checkpoints = replays::checkpointsOf(*read.replay);
     auto game = start({"--mute", "--replay", file}, speaker);
     ASSERT_NE(game->window(), 0ul);
-    ASSERT_TRUE(game->press({"plus", "plus"}));
+    ASSERT_TRUE(game->press({"plus"}));  // twice the pace, as above
     for (std::size_t i = 0; i < checkpoints.size(); ++i) {
         bool seen = game->waitFor(
             [&](const Screenshot& shot) {
