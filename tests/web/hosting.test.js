@@ -25,13 +25,18 @@ async function servePageAsHosted(t) {
         server.kill();
         forget();
     });
-    let said = "";
-    for await (const chunk of server.stdout) {
-        said += chunk;
-        const address = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
-        if (address) return address[0];
-    }
-    throw new Error(`scripts/serve-page said: ${said}`);
+    // Its output is read to the end: a pipe closed after the address would
+    // end the server at its next write (a broken pipe), as it did once the
+    // address came in a read of its own.
+    return new Promise((resolve, reject) => {
+        let said = "";
+        server.stdout.on("data", (chunk) => {
+            said += chunk;
+            const address = said.match(/http:\/\/127\.0\.0\.1:\d+\//);
+            if (address) resolve(address[0]);
+        });
+        server.stdout.on("end", () => reject(new Error(`scripts/serve-page said: ${said}`)));
+    });
 }
 
 test("the page as scripts/web serves it", async (t) => {
