@@ -31,14 +31,17 @@ std::string cannotWrite(int error) {
 }
 
 // Another program recording into the same file would mix its lines with
-// ours: the lock is taken at once or not at all.
+// ours: the lock is taken at once or not at all. Only a file is locked: a
+// device such as /dev/null is one for the whole machine, and every program
+// may write to it at once.
 RecordFile lockAndKeep(int fd, const std::string& path, bool empty) {
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat file {};
+    bool regular = fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+    if (regular && flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return refuse(path, "another program is recording into it", fd);
         // A file system without locks still records.
     }
-    struct stat file {};
-    if (empty && fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && ftruncate(fd, 0) != 0)
+    if (empty && regular && ftruncate(fd, 0) != 0)
         return refuse(path, cannotWrite(errno), fd);
     // Opened without waiting (a FIFO nobody reads is refused, not waited
     // for); writes from here on block as a file's do.

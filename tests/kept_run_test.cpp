@@ -148,6 +148,15 @@ TEST(RecordFile, ASecondProgramCannotRecordIntoTheSameFile) {
     EXPECT_TRUE(third.open());
 }
 
+TEST(RecordFile, ADeviceTakesEveryProgramsRecording) {
+    // A device is one for the whole machine: locking it would keep a player
+    // from recording to /dev/null in two terminals at once.
+    KeptRun first(recordTo("/dev/null"), "crawlie");
+    ASSERT_TRUE(first.open());
+    KeptRun second(recordTo("/dev/null"), "crawlie");
+    EXPECT_TRUE(second.open());
+}
+
 // --- What a replay is read from ---
 
 TEST(ReplayFile, OnlyARegularFileIsRead) {
