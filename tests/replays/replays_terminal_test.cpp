@@ -40,6 +40,16 @@ std::pair<std::string, int> output(const std::string& command) {
     return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+// Every stored screen shows, in order, each within its time.
+void showsEveryCheckpoint(Session& s, const std::vector<Checkpoint>& checkpoints) {
+    for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+        ASSERT_TRUE(s.pty.waitUntil(
+            [&] { return replays::showsCheckpoint(shownRows(s.pty), checkpoints[i]); }, 90))
+            << "checkpoint " << i << " (" << checkpoints[i].name
+            << ") never showed; the screen:" << gameScreen(s.pty);
+    }
+}
+
 struct TerminalReplay : ::testing::TestWithParam<const char*> {};
 
 TEST_P(TerminalReplay, ShowsTheStoredScreensAndGivesTheStoredLine) {
@@ -57,12 +67,8 @@ TEST_P(TerminalReplay, ShowsTheStoredScreensAndGivesTheStoredLine) {
     s.pty.type("++");
     ASSERT_TRUE(s.pty.waitUntil([&] { return s.pty.shows("Replay 4x"); }))
         << "the line under the screen: " << s.pty.rowText(s.pty.rows() - 3);
-    for (std::size_t i = 0; i < checkpoints.size(); ++i) {
-        ASSERT_TRUE(s.pty.waitUntil(
-            [&] { return replays::showsCheckpoint(shownRows(s.pty), checkpoints[i]); }, 90))
-            << "checkpoint " << i << " (" << checkpoints[i].name
-            << ") never showed; the screen:" << gameScreen(s.pty);
-    }
+    showsEveryCheckpoint(s, checkpoints);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(s.pty.waitForExit(60), 0);
     EXPECT_TRUE(s.restored());
 }
@@ -81,9 +87,10 @@ std::vector<std::pair<std::string, std::string>> speakerInto(const std::string& 
 // tones, so the test would see them.
 TEST(TerminalReplayFile, MutedItPlaysTheSameScreensWithoutOneTone) {
     std::string base = kFolder + "/every_worm";
-    std::string sound = ::testing::TempDir() + "crawlie-muted-speaker.raw";
+    crawlie_tests::ScratchFolder scratch;
+    std::string sound = scratch.file("muted-speaker.raw");
+    ASSERT_FALSE(sound.empty());
     {
-        std::filesystem::remove(sound);
         Session s(30, 80);
         s.pty.start({kGame, "--replay", base + ".replay"}, "xterm-256color", false,
                     speakerInto(sound));
@@ -106,16 +113,11 @@ TEST(TerminalReplayFile, MutedItPlaysTheSameScreensWithoutOneTone) {
     s.pty.start({kGame, "--mute", "--replay", base + ".replay"}, "xterm-256color", false,
                 speakerInto(sound));
     s.pty.type("++");
-    for (std::size_t i = 0; i < checkpoints.size(); ++i) {
-        ASSERT_TRUE(s.pty.waitUntil(
-            [&] { return replays::showsCheckpoint(shownRows(s.pty), checkpoints[i]); }, 90))
-            << "checkpoint " << i << " (" << checkpoints[i].name
-            << ") never showed; the screen:" << gameScreen(s.pty);
-    }
+    showsEveryCheckpoint(s, checkpoints);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(s.pty.waitForExit(60), 0);
     EXPECT_TRUE(s.restored());
     EXPECT_FALSE(std::filesystem::exists(sound)) << "a muted game opened the sound device";
-    std::filesystem::remove(sound);
 }
 
 // How a recorded run is cut short, and the status the program ends with.
