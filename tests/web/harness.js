@@ -5,6 +5,7 @@
 // screenshots read back as pixels.
 "use strict";
 
+const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
@@ -385,7 +386,30 @@ const titleRows = [
     [25, 1, "Press <ESC> to EXIT", 15],
 ];
 
+// A copy of the built page in a folder of its own, to change and build
+// anew; it goes at the end of the test `t`.
+function copyPage(t, pageFolder) {
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), "crawlie-page-"));
+    fs.cpSync(pageFolder, copy, { recursive: true });
+    t.after(() => fs.rmSync(copy, { recursive: true, force: true }));
+    return copy;
+}
+
+// The service worker of a page folder written anew as the build writes it,
+// over the files its last one named (CRAWLIE_CMAKE: the cmake to run).
+function rewriteServiceWorker(folder) {
+    const sourceFolder = path.join(__dirname, "../../console/web");
+    const files = fs.readFileSync(path.join(folder, "sw.js"), "latin1").match(/const files = "([^"]*)"/)[1];
+    execFileSync(process.env.CRAWLIE_CMAKE || "cmake", [
+        `-DPAGE=${folder}`, `-DFILES=${files}`, `-DTEMPLATE=${path.join(sourceFolder, "sw.js")}`,
+        `-DOUT=${path.join(folder, "sw.js")}`, "-P", path.join(sourceFolder, "service_worker.cmake"),
+    ]);
+}
+
+// The build version a page folder's service worker names.
+const builtVersion = (folder) => fs.readFileSync(path.join(folder, "sw.js"), "latin1").match(/const version = "(\w+)"/)[1];
+
 module.exports = {
     titleRows, servePage, startBrowser, startFirefox, startEngine, atEveryWayOut, readScreen, waitForScreen, decodePng,
-    noteProblems, Screen, audioClockStub,
+    noteProblems, Screen, audioClockStub, copyPage, rewriteServiceWorker, builtVersion,
 };

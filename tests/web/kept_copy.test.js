@@ -8,12 +8,10 @@
 "use strict";
 
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
-const { servePage, startEngine, waitForScreen } = require("./harness.js");
+const { servePage, startEngine, waitForScreen, copyPage, rewriteServiceWorker, builtVersion } = require("./harness.js");
 
 const [engine, pageFolder] = process.argv.slice(2);
 if (!["chromium", "firefox"].includes(engine) || !pageFolder) {
@@ -23,13 +21,6 @@ if (!["chromium", "firefox"].includes(engine) || !pageFolder) {
 const onTitle = (s) => s.text(25, 1, 19) === "Press <ESC> to EXIT";
 const deadline = 60000;
 
-function copyPage(t) {
-    const copy = fs.mkdtempSync(path.join(os.tmpdir(), "crawlie-page-"));
-    fs.cpSync(pageFolder, copy, { recursive: true });
-    t.after(() => fs.rmSync(copy, { recursive: true, force: true }));
-    return copy;
-}
-
 // A new build in the copy, each of its page, style, script and program
 // telling which build it is, and the service worker written anew.
 function buildAnew(copy) {
@@ -38,15 +29,8 @@ function buildAnew(copy) {
     fs.appendFileSync(path.join(copy, "page.css"), "\n:root { --test-build: new; }\n");
     fs.appendFileSync(path.join(copy, "web_page.js"), "\nwindow.testScriptBuild = \"new\";\n");
     fs.appendFileSync(path.join(copy, "crawlie.js"), "\nwindow.testProgramBuild = \"new\";\n");
-    const sourceFolder = path.join(__dirname, "../../console/web");
-    const files = fs.readFileSync(path.join(copy, "sw.js"), "latin1").match(/const files = "([^"]*)"/)[1];
-    execFileSync(process.env.CRAWLIE_CMAKE || "cmake", [
-        `-DPAGE=${copy}`, `-DFILES=${files}`, `-DTEMPLATE=${path.join(sourceFolder, "sw.js")}`,
-        `-DOUT=${path.join(copy, "sw.js")}`, "-P", path.join(sourceFolder, "service_worker.cmake"),
-    ]);
+    rewriteServiceWorker(copy);
 }
-
-const version = (folder) => fs.readFileSync(path.join(folder, "sw.js"), "latin1").match(/const version = "(\w+)"/)[1];
 
 // Which build the page, its style, its script and its program came from.
 const buildsLoaded = (page) => page.evaluate(() => ({
@@ -80,7 +64,7 @@ test(`the page's kept copy in ${engine}`, async (t) => {
     t.after(close);
 
     await t.test("a first visit fetches each file once", async () => {
-        const copy = copyPage(t);
+        const copy = copyPage(t, pageFolder);
         const server = await servePage(copy, 0, { revalidated: true });
         t.after(() => server.close());
         const { context } = await firstVisit(browser, server.url);
@@ -97,7 +81,7 @@ test(`the page's kept copy in ${engine}`, async (t) => {
     });
 
     await t.test("a kept copy answers while the server takes the connection and never answers", async () => {
-        const copy = copyPage(t);
+        const copy = copyPage(t, pageFolder);
         const server = await servePage(copy);
         t.after(() => server.close());
         const { context, page } = await firstVisit(browser, server.url);
@@ -109,7 +93,7 @@ test(`the page's kept copy in ${engine}`, async (t) => {
     });
 
     await t.test("one build per load, the new one from the load after it was found", async () => {
-        const copy = copyPage(t);
+        const copy = copyPage(t, pageFolder);
         const server = await servePage(copy);
         t.after(() => server.close());
         const { context, page } = await firstVisit(browser, server.url);
@@ -132,7 +116,7 @@ test(`the page's kept copy in ${engine}`, async (t) => {
             assert.ok(Date.now() < giveUp, "the new build was never taken");
             await new Promise((resolve) => setTimeout(resolve, 250));
         }
-        const newCache = `crawlie-${version(copy)}`;
+        const newCache = `crawlie-${builtVersion(copy)}`;
         await page.waitForFunction(async (name) => {
             const names = (await caches.keys()).filter((n) => n.startsWith("crawlie-"));
             return names.length === 1 && names[0] === name;

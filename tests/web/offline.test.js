@@ -7,12 +7,12 @@
 "use strict";
 
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
-const { servePage, startBrowser, waitForScreen, noteProblems } = require("./harness.js");
+const {
+    servePage, startBrowser, waitForScreen, noteProblems, copyPage, rewriteServiceWorker, builtVersion,
+} = require("./harness.js");
 const { findHead } = require("./autopilot.js");
 
 const pageFolder = process.argv[2];
@@ -21,14 +21,6 @@ if (!pageFolder) throw new Error("usage: node offline.test.js PAGE_FOLDER");
 const onTitle = (s) => s.text(25, 1, 19) === "Press <ESC> to EXIT";
 const inPlay = (s) => s.text(22, 5, 6) === "TO GO:" && findHead(s) !== null && findHead(s).row <= 18;
 
-// A copy of the built page, to change and build anew.
-function copyPage(t) {
-    const copy = fs.mkdtempSync(path.join(os.tmpdir(), "crawlie-page-"));
-    fs.cpSync(pageFolder, copy, { recursive: true });
-    t.after(() => fs.rmSync(copy, { recursive: true, force: true }));
-    return copy;
-}
-
 // A new build in the copy: the page, its script and its program each
 // changed so that the page can tell which build each came from, and the
 // service worker written anew as the build writes it.
@@ -36,12 +28,7 @@ function buildAnew(copy) {
     fs.appendFileSync(path.join(copy, "index.html"), "<!-- the new build -->\n");
     fs.appendFileSync(path.join(copy, "web_page.js"), "\nwindow.testScriptBuild = \"new\";\n");
     fs.appendFileSync(path.join(copy, "crawlie.js"), "\nwindow.testProgramBuild = \"new\";\n");
-    const sourceFolder = path.join(__dirname, "../../console/web");
-    const files = fs.readFileSync(path.join(copy, "sw.js"), "latin1").match(/const files = "([^"]*)"/)[1];
-    execFileSync(process.env.CRAWLIE_CMAKE || "cmake", [
-        `-DPAGE=${copy}`, `-DFILES=${files}`, `-DTEMPLATE=${path.join(sourceFolder, "sw.js")}`,
-        `-DOUT=${path.join(copy, "sw.js")}`, "-P", path.join(sourceFolder, "service_worker.cmake"),
-    ]);
+    rewriteServiceWorker(copy);
 }
 
 // Which build each of the three came from.
@@ -49,8 +36,6 @@ const buildsLoaded = async (page) => ({
     page: (await page.content()).includes("the new build") ? "new" : "old",
     ...(await page.evaluate(() => ({ script: window.testScriptBuild || "old", program: window.testProgramBuild || "old" }))),
 });
-
-const version = (folder) => fs.readFileSync(path.join(folder, "sw.js"), "latin1").match(/const version = "(\w+)"/)[1];
 
 // A first visit in a browser context of its own, until the service worker
 // keeps the build and controls the page.
@@ -69,11 +54,11 @@ test("the page's kept copy", async (t) => {
     t.after(close);
 
     await t.test("one build per load: the old one whole while the new one's program cannot be fetched", async () => {
-        const copy = copyPage(t);
+        const copy = copyPage(t, pageFolder);
         const server = await servePage(copy);
         t.after(() => server.close());
         const { context, page, problems } = await firstVisit(browser, server.url);
-        const oldVersion = version(copy);
+        const oldVersion = builtVersion(copy);
 
         buildAnew(copy);
         server.refused.add("/crawlie.js");
@@ -109,17 +94,17 @@ test("the page's kept copy", async (t) => {
         await page.waitForFunction(async (name) => {
             const names = await caches.keys();
             return names.length === 1 && names[0] === name;
-        }, { timeout: 60000, polling: 100 }, `crawlie-${version(copy)}`);
+        }, { timeout: 60000, polling: 100 }, `crawlie-${builtVersion(copy)}`);
         assert.deepEqual(problems, []);
         await context.close();
     });
 
     await t.test("a damaged file in the kept copy: said offline, mended online", async () => {
-        const copy = copyPage(t);
+        const copy = copyPage(t, pageFolder);
         let server = await servePage(copy);
         const port = new URL(server.url).port;
         const { context, page } = await firstVisit(browser, server.url);
-        const name = `crawlie-${version(copy)}`;
+        const name = `crawlie-${builtVersion(copy)}`;
         // Half of the program, as a write cut short would leave it.
         const whole = fs.statSync(path.join(copy, "crawlie.js")).size;
         await page.evaluate(async (cacheName) => {

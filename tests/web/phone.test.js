@@ -7,12 +7,12 @@
 "use strict";
 
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
-const { servePage, startBrowser, readScreen, waitForScreen, noteProblems, audioClockStub } = require("./harness.js");
+const {
+    servePage, startBrowser, readScreen, waitForScreen, noteProblems, audioClockStub, copyPage, rewriteServiceWorker, builtVersion,
+} = require("./harness.js");
 const { steer, findHead } = require("./autopilot.js");
 
 const pageFolder = process.argv[2];
@@ -500,20 +500,17 @@ test("the page on phones and tablets", async (t) => {
     await t.test("offline after one visit, and a new build replaces the old", async () => {
         // A copy of the page, to build anew, served on a server of its own
         // that can be stopped.
-        const copy = fs.mkdtempSync(path.join(os.tmpdir(), "crawlie-page-"));
-        fs.cpSync(pageFolder, copy, { recursive: true });
+        const copy = copyPage(t, pageFolder);
         const context = await browser.createBrowserContext();
         let copyServer = await servePage(copy);
-        t.after(() => fs.rmSync(copy, { recursive: true, force: true }));
         const page = await context.newPage();
         await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
         const keptCaches = () => page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith("crawlie-")));
-        const builtVersion = () => fs.readFileSync(path.join(copy, "sw.js"), "latin1").match(/const version = "(\w+)"/)[1];
 
         await page.goto(copyServer.url);
         await waitForScreen(page, "the title", onTitle);
         await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
-        assert.deepEqual(await keptCaches(), [`crawlie-${builtVersion()}`]);
+        assert.deepEqual(await keptCaches(), [`crawlie-${builtVersion(copy)}`]);
 
         // The network gone: the server stopped and the page offline.
         await copyServer.close();
@@ -524,15 +521,10 @@ test("the page on phones and tablets", async (t) => {
         await waitForScreen(page, "a world offline", inWorld);
 
         // A new build: a changed page, and the service worker written anew.
-        const oldVersion = builtVersion();
-        const sourceFolder = path.join(__dirname, "../../console/web");
-        const files = fs.readFileSync(path.join(copy, "sw.js"), "latin1").match(/const files = "([^"]*)"/)[1];
+        const oldVersion = builtVersion(copy);
         fs.appendFileSync(path.join(copy, "index.html"), "<!-- the new build -->\n");
-        execFileSync(process.env.CRAWLIE_CMAKE || "cmake", [
-            `-DPAGE=${copy}`, `-DFILES=${files}`, `-DTEMPLATE=${path.join(sourceFolder, "sw.js")}`,
-            `-DOUT=${path.join(copy, "sw.js")}`, "-P", path.join(sourceFolder, "service_worker.cmake"),
-        ]);
-        assert.notEqual(builtVersion(), oldVersion, "the new build has a new version");
+        rewriteServiceWorker(copy);
+        assert.notEqual(builtVersion(copy), oldVersion, "the new build has a new version");
         copyServer = await servePage(copy, new URL(copyServer.url).port);
         t.after(() => copyServer.close());
         await page.setOfflineMode(false);
@@ -540,7 +532,7 @@ test("the page on phones and tablets", async (t) => {
         await page.waitForFunction(async (name) => {
             const names = await caches.keys();
             return names.length === 1 && names[0] === name;
-        }, { timeout: 60000, polling: 100 }, `crawlie-${builtVersion()}`);
+        }, { timeout: 60000, polling: 100 }, `crawlie-${builtVersion(copy)}`);
 
         // Offline again: the new build's page, from the new cache.
         await copyServer.close();
