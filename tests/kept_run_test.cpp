@@ -20,6 +20,7 @@
 #include "console/memory_backend.h"
 #include "console/pc/key_texts.h"
 #include "game/replay_check.h"
+#include "tests/scratch.h"
 
 namespace crawlie {
 namespace {
@@ -38,15 +39,11 @@ void writeAll(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// A folder of its own for each test.
+// A folder of its own for each test (its paths empty where none could be
+// made, so that the test fails rather than writes elsewhere).
 struct Scratch {
-    fs::path dir;
-    Scratch() {
-        std::string name = (fs::path(::testing::TempDir()) / "crawlie-kept-XXXXXX").string();
-        dir = mkdtemp(name.data());
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    fs::path operator/(const std::string& name) const { return dir / name; }
+    crawlie_tests::ScratchFolder folder;
+    fs::path operator/(const std::string& name) const { return folder.file(name); }
 };
 
 PlayOptions recordTo(const fs::path& file, bool overwrite = false) {
