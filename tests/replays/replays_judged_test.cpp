@@ -11,6 +11,7 @@
 #include <ostream>
 #include <thread>
 
+#include "tests/needs.h"
 #include "tests/replays/replay_screens.h"
 #include "tests/terminal/real_terminals.h"
 #include "tests/terminal/shown_screen.h"
@@ -73,7 +74,10 @@ struct JudgedReplay : ::testing::TestWithParam<Case> {};
 
 TEST_P(JudgedReplay, ShowsEveryStoredScreenCellForCell) {
     auto [judge, name] = GetParam();
-    if (!haveTool(judge.emulator)) GTEST_SKIP() << judge.emulator << " is not installed";
+    if (std::string(judge.emulator) == "tmux")
+        CRAWLIE_NEEDS_PROGRAMS("tmux");
+    else
+        CRAWLIE_NEEDS_PROGRAMS("tmux", "screen");  // screen runs in a tmux window
     std::string base = kFolder + "/" + name;
     ReplayRead read = readReplayFile(base + ".replay");
     ASSERT_TRUE(read.replay);

@@ -16,6 +16,7 @@
 #include "console/memory_backend.h"
 #include "console/replay/replay_backend.h"
 #include "game/flow.h"
+#include "tests/needs.h"
 #include "tests/terminal/real_terminals.h"
 #include "tests/terminal/shown_screen.h"
 
@@ -85,7 +86,7 @@ struct LiveStart : ::testing::TestWithParam<Size> {};
 // tmux in the middle of a write; each must be a screen the game showed, in
 // the order it showed them.
 TEST_P(LiveStart, TitleAndFirstSecondsAsTheInMemoryGameShowsThem) {
-    if (!haveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
+    CRAWLIE_NEEDS_PROGRAMS("tmux");
     Size size = GetParam();
     Tmux tmux(size.rows, size.columns);
     std::string recording = tmux.folder() + "/live.replay";
@@ -160,7 +161,7 @@ std::string untouchedModes(int rows) {
 }
 
 TEST_P(TerminalTypes, TitleOrOneLineAndTheModesAsTheyWere) {
-    if (!haveTool("tmux")) GTEST_SKIP() << "tmux is not installed";
+    CRAWLIE_NEEDS_PROGRAMS("tmux");
     const TerminalType& type = GetParam();
     Tmux tmux(25, 80);
     std::string recording = tmux.folder() + "/types.replay";
@@ -229,14 +230,15 @@ TEST(Judges, CursorMovesStopAtTheScrollRegionsEdges) {
         return shown.size() == 25 && shown[23][7].glyph == "X" && shown[24][7].glyph == " " &&
                shown[1][8].glyph == "Y";
     };
-    if (haveTool("tmux")) {
+    CRAWLIE_NEEDS_PROGRAMS("tmux", "screen");  // screen runs in a tmux window
+    {
         Tmux tmux(25, 40);
         tmux.start(run, {});
         bool seen = false;
         for (int i = 0; i < 100 && !seen; ++i, sleepFor(0.05)) seen = placed(tmux.read());
         EXPECT_TRUE(seen) << tmux.text();
     }
-    if (haveTool("screen")) {
+    {
         GnuScreen screen(25, 40);
         screen.start(run, {});
         bool seen = false;

@@ -212,10 +212,6 @@ ToolRun runTool(const std::vector<std::string>& args,
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-bool haveTool(const std::string& name) {
-    return runTool({"sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0;
-}
-
 // --- tmux ---
 
 Tmux::Tmux(int rows, int columns)

@@ -103,7 +103,4 @@ class GnuScreen {
     std::string session_;
 };
 
-// Whether the tool is installed.
-bool haveTool(const std::string& name);
-
 }  // namespace crawlie::judges
