@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 extern char** environ;
@@ -41,7 +43,10 @@ std::string privateFolder(const char* kind) {
         (fs::temp_directory_path() / (std::string("crawlie-") + kind + "-XXXXXX"));
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (!mkdtemp(name.data())) return "";
+    // Without it the socket and the settings would land at the root.
+    if (!mkdtemp(name.data()))
+        throw std::runtime_error("no folder for " + std::string(kind) + ": " +
+                                 std::strerror(errno));
     return name.data();  // mode 700
 }
 
