@@ -10,23 +10,32 @@
 // rest, and its title again once the service worker keeps its files. Last,
 // a replay playing on the page against the page's own limit: a canvas that
 // redraws three cells a step at the same rate and does nothing else, its
-// CPU and wake-ups over every process in the same run.
+// CPU and wake-ups over every process in the same run, in Chromium and then
+// in Firefox ESR (its main process and the content processes under it).
 // Prints the figures.
 //   node bench/web_bench.js PAGE_FOLDER [SECONDS] [--limit-only]
-// (--limit-only: the download and the replay against the limit alone)
+//                           [--beside OTHER_PAGE_FOLDER] [--rounds N]
+// (--limit-only: the download and the replay against the limit alone;
+// --beside: another build's replay too, the two taking turns N times (2)
+// in each engine, each against the same limit page: before and after)
 "use strict";
 
 const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
 const zlib = require("node:zlib");
-const { servePage, startBrowser, readScreen, waitForScreen } = require("../tests/web/harness.js");
+const { servePage, startBrowser, startFirefox, readScreen, waitForScreen } = require("../tests/web/harness.js");
 const { steer } = require("../tests/web/autopilot.js");
 const replayLink = require("../console/web/replay_link.js");
 
 const pageFolder = process.argv[2];
-const seconds = Number(process.argv[3] || 10);
+const secondsArgument = process.argv.slice(3).find((a, i, list) => !a.startsWith("--") && !["--beside", "--rounds"].includes(list[i - 1]));
+const seconds = Number(secondsArgument || 10);
 const limitOnly = process.argv.includes("--limit-only");
+const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : null);
+const besideFolder = option("--beside");
+const rounds = Number(option("--rounds") || (besideFolder ? 2 : 1));
+if (!(seconds > 0)) throw new Error(`not a number of seconds: ${secondsArgument}`);
 if (!pageFolder) throw new Error("usage: node bench/web_bench.js PAGE_FOLDER [SECONDS]");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const clockTicks = 100;  // USER_HZ: /proc counts CPU time in hundredths of a second
@@ -62,9 +71,10 @@ function processTree(root) {
     return all;
 }
 
-// CPU seconds of all of Chromium's processes and of its renderers, how
-// often the browser's gamepad polling thread has woken, and how often any
-// of their threads has.
+// CPU seconds of all of the browser's processes and of Chromium's
+// renderers, how often Chromium's gamepad polling thread has woken, and how
+// often any of their threads has. (In Firefox every process is under its
+// main one too.)
 function chromiumCpu(browserPid) {
     const total = { all: 0, renderer: 0, padWakeups: 0, wakeups: 0 };
     for (const pid of processTree(browserPid)) {
@@ -231,10 +241,10 @@ setInterval(() => { ++step; requestAnimationFrame(draw); }, ${1000 / stepsPerSec
 </script>`;
 }
 
-// A recorded game playing from its link, nobody touching it (measured once
-// the page has stopped looking for pads, 20 s after it loaded), then the
-// limit page at the frames a second it drew: each over every process.
-async function againstTheLimit(browser, browserPid, url) {
+// A recorded game playing from its link, nobody touching it, measured over
+// every process once the page has stopped looking for pads (20 s after it
+// loaded), with the frames a second it drew.
+async function replayPlaying(browser, browserPid, url) {
     const replay = fs.readFileSync(path.join(__dirname, "../tests/replays/worlds.replay"));
     const page = await browser.newPage();
     await page.goto(url + await replayLink.pack(replay));
@@ -243,10 +253,14 @@ async function againstTheLimit(browser, browserPid, url) {
     const steps = () => page.evaluate(() => window.crawlie.frames);
     await sleep(padLookMs + 3000);
     const stepsBefore = await steps();
-    const replayFigures = await measure(null, browserPid, "a replay playing on the page", 0);
-    const stepsPerSecond = ((await steps()) - stepsBefore) / seconds;
+    const figures = await measure(null, browserPid, "a replay playing on the page", 0);
+    figures.stepsPerSecond = ((await steps()) - stepsBefore) / seconds;
     await page.close();
+    return figures;
+}
 
+// The limit page at `stepsPerSecond`, over every process.
+async function limitPlaying(browser, browserPid, stepsPerSecond) {
     const limitServer = http.createServer((request, response) => {
         response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
         response.end(limitPage(Math.max(stepsPerSecond, 1)));
@@ -254,10 +268,27 @@ async function againstTheLimit(browser, browserPid, url) {
     await new Promise((resolve) => limitServer.listen(0, "127.0.0.1", resolve));
     const limit = await browser.newPage();
     await limit.goto(`http://127.0.0.1:${limitServer.address().port}/`);
-    const limitFigures = await measure(null, browserPid, "the limit page", 3000);
+    const figures = await measure(null, browserPid, "the limit page", 3000);
     await limit.close();
     limitServer.close();
-    return { stepsPerSecond, replay: replayFigures, limit: limitFigures };
+    return figures;
+}
+
+// A replay on the page, then the limit page at the frames a second it drew.
+// With `besideUrl` (another build of the page), the two builds' replays
+// take turns, `rounds` each, before the limit page: before and after in
+// one run, on a machine that may be busy.
+async function againstTheLimit(browser, browserPid, url, besideUrl = null, rounds = 1) {
+    const replays = [], beside = [];
+    for (let round = 0; round < rounds; ++round) {
+        replays.push(await replayPlaying(browser, browserPid, url));
+        if (besideUrl) beside.push(await replayPlaying(browser, browserPid, besideUrl));
+    }
+    const mean = (list) => (list.length ? Object.fromEntries(Object.keys(list[0]).filter((k) => typeof list[0][k] === "number")
+        .map((k) => [k, list.reduce((sum, f) => sum + f[k], 0) / list.length])) : null);
+    const replay = mean(replays);
+    const limit = await limitPlaying(browser, browserPid, replay.stepsPerSecond);
+    return { stepsPerSecond: replay.stepsPerSecond, replay, limit, beside: mean(beside), rounds };
 }
 
 const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
@@ -269,6 +300,7 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     const downloadGzipped = sizes.reduce((sum, [, , size]) => sum + size, 0);
 
     const server = await servePage(pageFolder);
+    const besideServer = besideFolder ? await servePage(besideFolder) : null;
     const { browser, close } = await startBrowser();
     const browserPid = browser.process().pid;
 
@@ -280,26 +312,49 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
 
     const row = (name, value, target) => console.log(`${name.padEnd(52)} ${String(value).padStart(12)}   ${target}`);
     const ms = (value) => `${value.toFixed(1)} ms/s`;
-    const limitRows = (limit) => {
+    // The replay against the limit in each engine: at most 1.2 x the limit
+    // page's CPU and wake-ups, both figures in both engines.
+    const limitRows = (engine, limit) => {
         const ratio = (a, b) => (b > 0 ? a / b : Infinity);
-        const met = (r) => (r <= 1.2 ? "met" : "NOT met");
-        row("a replay on the page, frames a second", limit.stepsPerSecond.toFixed(1), "the limit page's steps a second");
-        row("  Chromium, all processes, the replay", ms(limit.replay.allMs), `${limit.replay.wakeups.toFixed(0)} wake-ups/s`);
-        row("  gamepad polling wakeups a second", limit.replay.padWakeups.toFixed(0), "");
-        row("  Chromium, all processes, the limit page", ms(limit.limit.allMs), `${limit.limit.wakeups.toFixed(0)} wake-ups/s`);
+        const met = (r) => (r <= 1.2 ? "met" : "NOT MET");
+        row(`${engine}: a replay on the page, frames a second`, limit.stepsPerSecond.toFixed(1), "the limit page's steps a second");
+        row(`  ${engine}, all processes, the replay`, ms(limit.replay.allMs), `${limit.replay.wakeups.toFixed(0)} wake-ups/s`);
+        if (engine === "Chromium") row("  gamepad polling wakeups a second", limit.replay.padWakeups.toFixed(0), "");
+        row(`  ${engine}, all processes, the limit page`, ms(limit.limit.allMs), `${limit.limit.wakeups.toFixed(0)} wake-ups/s`);
         const cpuRatio = ratio(limit.replay.allMs, limit.limit.allMs);
         const wakeRatio = ratio(limit.replay.wakeups, limit.limit.wakeups);
-        row("  CPU against the limit page", `${cpuRatio.toFixed(2)} x`, `target 1.2 x: ${met(cpuRatio)}`);
-        row("  wake-ups against the limit page", `${wakeRatio.toFixed(2)} x`, `target 1.2 x: ${met(wakeRatio)}`);
+        row(`  ${engine}: CPU against the limit page`, `${cpuRatio.toFixed(2)} x`, `target 1.2 x: ${met(cpuRatio)}`);
+        row(`  ${engine}: wake-ups against the limit page`, `${wakeRatio.toFixed(2)} x`, `target 1.2 x: ${met(wakeRatio)}`);
+        if (limit.beside) {
+            const other = limit.beside;
+            row(`  beside: ${besideFolder}, frames a second`, other.stepsPerSecond.toFixed(1), `${limit.rounds} turns each, alternating`);
+            row(`  beside: ${engine}, all processes, the replay`, ms(other.allMs), `${other.wakeups.toFixed(0)} wake-ups/s`);
+            row(`  beside: CPU against the limit page`, `${ratio(other.allMs, limit.limit.allMs).toFixed(2)} x`, "");
+            row(`  beside: wake-ups against the limit page`, `${ratio(other.wakeups, limit.limit.wakeups).toFixed(2)} x`, "");
+        }
+    };
+    // The same in headless Firefox ESR, a browser of its own started after
+    // Chromium has closed.
+    const firefoxAgainstTheLimit = async () => {
+        const firefox = await startFirefox();
+        try {
+            return await againstTheLimit(firefox.browser, firefox.browser.process().pid, server.url,
+                besideServer && besideServer.url, rounds);
+        } finally {
+            await firefox.close();
+        }
     };
     if (limitOnly) {
-        const limit = await againstTheLimit(browser, browserPid, server.url);
+        const limit = await againstTheLimit(browser, browserPid, server.url, besideServer && besideServer.url, rounds);
         await close();
+        const firefoxLimit = await firefoxAgainstTheLimit();
         await server.close();
-        console.log("Crawlie's web page in headless Chromium (CPU in ms a second; 1000 ms/s is one core)");
+        if (besideServer) await besideServer.close();
+        console.log("Crawlie's web page against its limit in headless Chromium and Firefox ESR (CPU in ms a second; 1000 ms/s is one core)");
         row("download, each file gzipped", `${(downloadGzipped / 1024).toFixed(1)} KB`, "target 85 KB");
         row("  crawlie.js", `${(sizes.find(([f]) => f === "crawlie.js")[2] / 1024).toFixed(1)} KB`, "gzipped");
-        limitRows(limit);
+        limitRows("Chromium", limit);
+        limitRows("Firefox", firefoxLimit);
         return;
     }
 
@@ -317,9 +372,11 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     await phone.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
     const phoneAgainToTitle = await timeToTitle(phone, server.url);
     await phone.close();
-    const limit = await againstTheLimit(browser, browserPid, server.url);
+    const limit = await againstTheLimit(browser, browserPid, server.url, besideServer && besideServer.url, rounds);
     await close();
+    const firefoxLimit = await firefoxAgainstTheLimit();
     await server.close();
+    if (besideServer) await besideServer.close();
 
     const cpuRows = (figure, target) => {
         row(`Chromium, all processes, ${figure.what}`, ms(figure.allMs), `blank tab ${blank.allMs.toFixed(1)} ms/s; ${target}`);
@@ -355,7 +412,8 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     row("  frames drawn a second", phoneAtTitle.framesPerSecond.toFixed(2), "target 0");
     row("  timers and frames asked a second", phoneAtTitle.allTimersPerSecond.toFixed(2), "target 0");
     console.log("");
-    limitRows(limit);
+    limitRows("Chromium", limit);
+    limitRows("Firefox", firefoxLimit);
 })().catch((error) => {
     console.error(error);
     process.exit(1);
