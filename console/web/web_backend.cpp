@@ -236,14 +236,43 @@ void WebBackend::drawHeldFrame() {
     pictureToBytes();
 }
 
+// Only the pixels that differ from the last picture are written, and the
+// rectangle round them is noted: a worm's step changes a few cells, and the
+// page puts no more than those on its canvas. A run's first picture is
+// all changed: the canvas may hold another run's.
 void WebBackend::pictureToBytes() {
     std::uint8_t* out = rgba_.data();
-    for (std::uint32_t pixel : picture_.pixels) {
-        out[0] = static_cast<std::uint8_t>(pixel >> 16);
-        out[1] = static_cast<std::uint8_t>(pixel >> 8);
-        out[2] = static_cast<std::uint8_t>(pixel);
-        out += 4;  // the fourth byte stays opaque
+    const std::uint32_t* pixel = picture_.pixels.data();
+    int left = kPictureWidth, right = -1, top = kPictureHeight, bottom = -1;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x, ++pixel, out += 4) {
+            const auto red = static_cast<std::uint8_t>(*pixel >> 16);
+            const auto green = static_cast<std::uint8_t>(*pixel >> 8);
+            const auto blue = static_cast<std::uint8_t>(*pixel);
+            if (out[0] == red && out[1] == green && out[2] == blue) continue;
+            out[0] = red;
+            out[1] = green;
+            out[2] = blue;  // the fourth byte stays opaque
+            if (x < left) left = x;
+            if (x > right) right = x;
+            if (y < top) top = y;
+            bottom = y;
+        }
     }
+    if (!drawn_) {
+        drawn_ = true;
+        left = top = 0;
+        right = kPictureWidth - 1;
+        bottom = kPictureHeight - 1;
+    }
+    if (right < 0) {
+        changed_[0] = changed_[1] = changed_[2] = changed_[3] = 0;
+        return;
+    }
+    changed_[0] = static_cast<std::uint16_t>(left);
+    changed_[1] = static_cast<std::uint16_t>(top);
+    changed_[2] = static_cast<std::uint16_t>(right - left + 1);
+    changed_[3] = static_cast<std::uint16_t>(bottom - top + 1);
 }
 
 }  // namespace crawlie
@@ -266,6 +295,12 @@ EMSCRIPTEN_KEEPALIVE void crawlie_draw_held_frame() {
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* crawlie_frame_bytes() {
     return crawlie::current ? crawlie::current->frameBytes() : nullptr;
+}
+
+// The rectangle that the last frame changed in those bytes: x, y, width,
+// height (a width of 0: nothing changed).
+EMSCRIPTEN_KEEPALIVE const std::uint16_t* crawlie_frame_changed() {
+    return crawlie::current ? crawlie::current->changed() : nullptr;
 }
 
 // The cells as last shown, row by row: glyph code, then attribute.

@@ -64,6 +64,9 @@ class WebBackend final : public ConsoleBackend {
     // with the held notice over it, standing still.
     void drawHeldFrame();
     const std::uint8_t* frameBytes() const { return rgba_.data(); }
+    // The rectangle of the bytes that the last drawing changed: x, y,
+    // width and height in pixels (a width of 0: none changed).
+    const std::uint16_t* changed() const { return changed_; }
     const ScreenGrid& shown() const { return shown_; }
     bool blanked() const { return blanked_; }
 
@@ -87,6 +90,8 @@ class WebBackend final : public ConsoleBackend {
     Micros blinkEpoch_;      // blinking runs from here
     Picture picture_;
     std::vector<std::uint8_t> rgba_;
+    std::uint16_t changed_[4] = {0, 0, 0, 0};
+    bool drawn_ = false;  // a picture of this run is on the canvas
     ToneClock toneClock_;
     const std::string* run_ = nullptr;
 };

@@ -28,6 +28,13 @@
 
     // --- Frames ---
     let framePending = false;
+    let image = null;          // the program's picture bytes, as the canvas takes them
+    let wholePicture = true;   // the next frame puts all of the picture on the canvas
+    // A canvas the browser dropped (to save memory) comes back blank.
+    canvas.addEventListener("contextrestored", () => {
+        wholePicture = true;
+        requestFrame();
+    });
     let blinkTimer = null;
 
     // --- Sound ---
@@ -113,8 +120,18 @@
         else untilBlink = Module._crawlie_draw_frame();
         const at = Module._crawlie_frame_bytes();
         if (at) {
-            const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, at, pictureBytes);
-            picture.putImageData(new ImageData(bytes, 320, 200), 0, 0);
+            // One ImageData over the program's bytes, made again only if
+            // they moved; the canvas takes just the rectangle that changed
+            // (all of it the first time, and after it lost its picture).
+            if (!image || image.data.buffer !== Module.HEAPU8.buffer || image.data.byteOffset !== at) {
+                image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, at, pictureBytes), 320, 200);
+                wholePicture = true;
+            }
+            const rectangle = Module._crawlie_frame_changed();
+            const changed = (i) => Module.HEAPU8[rectangle + 2 * i] | (Module.HEAPU8[rectangle + 2 * i + 1] << 8);
+            if (wholePicture) picture.putImageData(image, 0, 0);
+            else if (changed(2) > 0) picture.putImageData(image, 0, 0, changed(0), changed(1), changed(2), changed(3));
+            wholePicture = false;
             ++hook.frames;
         }
         // Nothing else wakes the page while the picture holds still.
