@@ -252,6 +252,20 @@ test("the page plays the game", async (t) => {
             (s) => s.text(25, 7, 25) === "PRESS <SPACE> TO CONTINUE" || s.text(25, 9, 21) === "PRESS <ENTER> TO PLAY", 60);
     });
 
+    await t.test("after many steps and a new world the canvas holds the program's whole picture", async () => {
+        // The canvas takes only what changed from one frame to the next: any
+        // change it missed on the way would still show here.
+        const differing = await page.evaluate(() => {
+            const at = Module._crawlie_frame_bytes();
+            const drawn = Module.HEAPU8.subarray(at, at + 320 * 200 * 4);
+            const shown = document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 200).data;
+            let count = 0;
+            for (let i = 0; i < shown.length; ++i) count += shown[i] !== drawn[i];
+            return count;
+        });
+        assert.equal(differing, 0, `${differing} bytes of the canvas differ from the picture`);
+    });
+
     await t.test("the tones on the audio clock", async (tt) => {
         const hook = await page.evaluate(() => ({
             tones: window.crawlie.tones,
