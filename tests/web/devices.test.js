@@ -8,7 +8,7 @@
 
 const assert = require("node:assert/strict");
 const test = require("node:test");
-const { servePage, startBrowser, readScreen, waitForScreen, noteProblems } = require("./harness.js");
+const { servedInChromium, readScreen, waitForScreen, noteProblems } = require("./harness.js");
 const { findHead } = require("./autopilot.js");
 
 const pageFolder = process.argv[2];
@@ -60,12 +60,7 @@ const rectOf = (page, selector) => page.$eval(selector, (element) => {
 });
 
 test("the page where phones differ", async (t) => {
-    const server = await servePage(pageFolder);
-    const { browser, close } = await startBrowser();
-    t.after(async () => {
-        await close();
-        await server.close();
-    });
+    const { server, browser } = await servedInChromium(t, pageFolder);
 
     await t.test("an audio clock interrupted (as iOS does after a call) is resumed", async () => {
         // The page's audio context, wrapped: `interrupt()` stops its clock

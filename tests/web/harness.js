@@ -156,6 +156,18 @@ function findChromium() {
     throw new Error("chromium not found on PATH (scripts/setup installs Debian's chromium)");
 }
 
+// The page served from `pageFolder` (as servePage takes it) and a Chromium
+// of its own, both closed when test `t` ends.
+async function servedInChromium(t, pageFolder, port = 0, options = {}) {
+    const server = await servePage(pageFolder, port, options);
+    const { browser, close } = await startBrowser();
+    t.after(async () => {
+        await close();
+        await server.close();
+    });
+    return { server, browser };
+}
+
 // Headless Chromium with a profile of its own that reaches for nothing on
 // the network. The sandbox is left on except for root, where it cannot run.
 async function startBrowser() {
@@ -410,6 +422,6 @@ function rewriteServiceWorker(folder) {
 const builtVersion = (folder) => fs.readFileSync(path.join(folder, "sw.js"), "latin1").match(/const version = "(\w+)"/)[1];
 
 module.exports = {
-    titleRows, servePage, startBrowser, startFirefox, startEngine, atEveryWayOut, readScreen, waitForScreen, decodePng,
+    titleRows, servePage, startBrowser, servedInChromium, startFirefox, startEngine, atEveryWayOut, readScreen, waitForScreen, decodePng,
     noteProblems, Screen, audioClockStub, copyPage, rewriteServiceWorker, builtVersion,
 };

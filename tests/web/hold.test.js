@@ -12,7 +12,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
-const { servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems } = require("./harness.js");
+const { servedInChromium, readScreen, waitForScreen, decodePng, noteProblems } = require("./harness.js");
 const { findHead } = require("./autopilot.js");
 
 // In a world: the status panel shows and no prompt stands on row 25. (The
@@ -71,12 +71,7 @@ function stubs() {
 }
 
 test("the page holds while hidden, and a gamepad plays", async (t) => {
-    const server = await servePage(pageFolder);
-    const { browser, close } = await startBrowser();
-    t.after(async () => {
-        await close();
-        await server.close();
-    });
+    const { server, browser } = await servedInChromium(t, pageFolder);
     const page = await browser.newPage();
     const problems = noteProblems(page);
     await page.evaluateOnNewDocument(stubs);
@@ -187,12 +182,7 @@ test("the page holds while hidden, and a gamepad plays", async (t) => {
 });
 
 test("pads looked for only a while, and a pad alone starts the game", async (t) => {
-    const server = await servePage(pageFolder);
-    const { browser, close } = await startBrowser();
-    t.after(async () => {
-        await close();
-        await server.close();
-    });
+    const { server, browser } = await servedInChromium(t, pageFolder);
     // A device that has never seen a pad here: a context of its own.
     const context = await browser.createBrowserContext();
     const looks = (page) => page.evaluate(() => window.testPadLooks);

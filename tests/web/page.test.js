@@ -9,7 +9,7 @@
 const assert = require("node:assert/strict");
 const test = require("node:test");
 const {
-    titleRows, servePage, startBrowser, readScreen, waitForScreen, decodePng, noteProblems,
+    titleRows, servedInChromium, readScreen, waitForScreen, decodePng, noteProblems,
 } = require("./harness.js");
 const { steer, findHead } = require("./autopilot.js");
 
@@ -41,12 +41,7 @@ function head(screen) {
 const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
 
 test("the page plays the game", async (t) => {
-    const server = await servePage(pageFolder, 0, { headers: { "Content-Security-Policy": policy } });
-    const { browser, close } = await startBrowser();
-    t.after(async () => {
-        await close();
-        await server.close();
-    });
+    const { server, browser } = await servedInChromium(t, pageFolder, 0, { headers: { "Content-Security-Policy": policy } });
     const page = await browser.newPage();
     const problems = noteProblems(page);
     page.on("requestfailed", (request) => problems.push(`failed: ${request.url()}`));

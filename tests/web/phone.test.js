@@ -11,7 +11,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const test = require("node:test");
 const {
-    servePage, startBrowser, readScreen, waitForScreen, noteProblems, audioClockStub, copyPage, rewriteServiceWorker, builtVersion,
+    servePage, servedInChromium, readScreen, waitForScreen, noteProblems, audioClockStub, copyPage, rewriteServiceWorker, builtVersion,
 } = require("./harness.js");
 const { steer, findHead } = require("./autopilot.js");
 
@@ -149,12 +149,7 @@ function pageLayout(page) {
 }
 
 test("the page on phones and tablets", async (t) => {
-    const server = await servePage(pageFolder);
-    const { browser, close } = await startBrowser();
-    t.after(async () => {
-        await close();
-        await server.close();
-    });
+    const { server, browser } = await servedInChromium(t, pageFolder);
 
     await t.test("picture and buttons on screen at every size, with nothing to scroll", async () => {
         const sizes = [[390, 844], [844, 390], [320, 480], [480, 320], [768, 1024], [1024, 768]];

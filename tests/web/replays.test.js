@@ -14,7 +14,7 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const test = require("node:test");
-const { servePage, startBrowser, readScreen, waitForScreen, noteProblems, Screen } = require("./harness.js");
+const { servedInChromium, readScreen, waitForScreen, noteProblems, Screen } = require("./harness.js");
 const replayLink = require("../../console/web/replay_link.js");
 
 const [pageFolder, replaysFolder] = process.argv.slice(2);
@@ -84,12 +84,7 @@ const captionIs = (page, start) => waitFor(page, `a caption starting "${start}"`
 const linkTo = async (url, bytes) => url + await replayLink.pack(bytes);
 
 test("replays on the page", async (t) => {
-    const server = await servePage(pageFolder);
-    const { browser, close } = await startBrowser();
-    t.after(async () => {
-        await close();
-        await server.close();
-    });
+    const { server, browser } = await servedInChromium(t, pageFolder);
 
     for (const name of ["worlds", "every_worm", "prompts"]) {
         await t.test(`${name}: the stored screens at sixteen times the pace`, async () => {

@@ -7,7 +7,7 @@
 
 const assert = require("node:assert/strict");
 const test = require("node:test");
-const { servePage, startBrowser, waitForScreen, noteProblems } = require("./harness.js");
+const { servedInChromium, waitForScreen, noteProblems } = require("./harness.js");
 
 const pageFolder = process.argv[2];
 if (!pageFolder) throw new Error("usage: node sound_and_keys.test.js PAGE_FOLDER");
@@ -40,12 +40,7 @@ const wormMoving = (s) => {
 };
 
 test("the keys line and the sound switch", async (t) => {
-    const server = await servePage(pageFolder);
-    const { browser, close } = await startBrowser();
-    t.after(async () => {
-        await close();
-        await server.close();
-    });
+    const { server, browser } = await servedInChromium(t, pageFolder);
     const page = await browser.newPage();
     const problems = noteProblems(page);
     await page.goto(server.url);
