@@ -45,6 +45,10 @@ class TerminalBackend final : public ConsoleBackend {
     void caption(const std::string& words) override;
 
   private:
+    // The one colour pair curses draws with (its clears and the size notice):
+    // grey on an explicit black, so a light-themed terminal still shows black.
+    static constexpr short kNoticePair = 1;
+
     Micros clock() const;  // the monotonic clock itself
     void catchUp();
     void handleSignals();
