@@ -10,14 +10,16 @@
 // rest, and its title again once the service worker keeps its files. Last,
 // a replay playing on the page against the page's own limit: a canvas that
 // redraws three cells a step at the same rate and does nothing else, its
-// CPU and wake-ups over every process in the same run, in Chromium and then
-// in Firefox ESR (its main process and the content processes under it).
-// Prints the figures.
+// CPU and wake-ups over every process, in Chromium and then in Firefox ESR
+// (its main process and the content processes under it): the two take
+// turns, round after round, each turn in a browser of its own with a fresh
+// profile and a server on a port of its own, and the medians of the rounds
+// are printed with their ranges.
 //   node bench/web_bench.js PAGE_FOLDER [SECONDS] [--limit-only]
 //                           [--beside OTHER_PAGE_FOLDER] [--rounds N]
 // (--limit-only: the download and the replay against the limit alone;
-// --beside: another build's replay too, the two taking turns N times (2)
-// in each engine, each against the same limit page: before and after)
+// --beside: another build's replay too, in each round after this one's:
+// before and after; --rounds: 3 by default)
 "use strict";
 
 const fs = require("node:fs");
@@ -34,7 +36,8 @@ const seconds = Number(secondsArgument || 10);
 const limitOnly = process.argv.includes("--limit-only");
 const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : null);
 const besideFolder = option("--beside");
-const rounds = Number(option("--rounds") || (besideFolder ? 2 : 1));
+const rounds = Number(option("--rounds") || 3);
+if (!(rounds >= 1)) throw new Error(`not a number of rounds: ${option("--rounds")}`);
 if (!(seconds > 0)) throw new Error(`not a number of seconds: ${secondsArgument}`);
 if (!pageFolder) throw new Error("usage: node bench/web_bench.js PAGE_FOLDER [SECONDS]");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -42,6 +45,8 @@ const clockTicks = 100;  // USER_HZ: /proc counts CPU time in hundredths of a se
 // The page looks for pads this long after its last reason to (gamepad.js),
 // and the figures at rest are taken after it.
 const padLookMs = 20 * 1000;
+// A replay and the limit page are measured this long after they loaded.
+const settleMs = padLookMs + 3000;
 
 const statFields = (pid) => {
     const stat = fs.readFileSync(`/proc/${pid}/stat`, "latin1");
@@ -250,57 +255,162 @@ async function replayPlaying(browser, browserPid, url) {
     await page.goto(url + await replayLink.pack(replay));
     await waitForScreen(page, "the replay in play", (s) => s.text(22, 5, 6) === "TO GO:", 60);
     // A frame for each step the worm takes (and each other change of the screen).
-    const steps = () => page.evaluate(() => window.crawlie.frames);
-    await sleep(padLookMs + 3000);
-    const stepsBefore = await steps();
+    const frames = () => page.evaluate(() => window.crawlie.frames);
+    await sleep(settleMs);
+    const framesBefore = await frames();
     const figures = await measure(null, browserPid, "a replay playing on the page", 0);
-    figures.stepsPerSecond = ((await steps()) - stepsBefore) / seconds;
-    await page.close();
+    figures.framesPerSecond = ((await frames()) - framesBefore) / seconds;
+    // A replay over before the end would be measured standing still.
+    if (await page.evaluate(() => window.crawlie.ended)) throw new Error("the replay ended while it was measured");
     return figures;
 }
 
-// The limit page at `stepsPerSecond`, over every process.
-async function limitPlaying(browser, browserPid, stepsPerSecond) {
+// The limit page at `framesPerSecond`, over every process, measured as long
+// after its browser started as the replay is.
+async function limitPlaying(browser, browserPid, framesPerSecond) {
     const limitServer = http.createServer((request, response) => {
         response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-        response.end(limitPage(Math.max(stepsPerSecond, 1)));
+        response.end(limitPage(Math.max(framesPerSecond, 1)));
     });
     await new Promise((resolve) => limitServer.listen(0, "127.0.0.1", resolve));
-    const limit = await browser.newPage();
-    await limit.goto(`http://127.0.0.1:${limitServer.address().port}/`);
-    const figures = await measure(null, browserPid, "the limit page", 3000);
-    await limit.close();
-    limitServer.close();
-    return figures;
+    try {
+        const limit = await browser.newPage();
+        await limit.goto(`http://127.0.0.1:${limitServer.address().port}/`);
+        return await measure(null, browserPid, "the limit page", settleMs);
+    } finally {
+        limitServer.closeAllConnections();
+        limitServer.close();
+    }
 }
 
-// A replay on the page, then the limit page at the frames a second it drew.
-// With `besideUrl` (another build of the page), the two builds' replays
-// take turns, `rounds` each, before the limit page: before and after in
-// one run, on a machine that may be busy.
-async function againstTheLimit(browser, browserPid, url, besideUrl = null, rounds = 1) {
-    const replays = [], beside = [];
-    for (let round = 0; round < rounds; ++round) {
-        replays.push(await replayPlaying(browser, browserPid, url));
-        if (besideUrl) beside.push(await replayPlaying(browser, browserPid, besideUrl));
+// One turn: a browser of the engine's own, with a fresh profile, started
+// for this page alone and closed after it, so that no turn inherits another's
+// processes, caches or service worker.
+async function inBrowserOfItsOwn(engine, play) {
+    const { browser, close } = engine === "Firefox" ? await startFirefox() : await startBrowser();
+    try {
+        return await play(browser, browser.process().pid);
+    } finally {
+        await close();
     }
-    const mean = (list) => (list.length ? Object.fromEntries(Object.keys(list[0]).filter((k) => typeof list[0][k] === "number")
-        .map((k) => [k, list.reduce((sum, f) => sum + f[k], 0) / list.length])) : null);
-    const replay = mean(replays);
-    const limit = await limitPlaying(browser, browserPid, replay.stepsPerSecond);
-    return { stepsPerSecond: replay.stepsPerSecond, replay, limit, beside: mean(beside), rounds };
+}
+
+// A build's replay, served on a port of its own for this turn.
+async function replayTurn(engine, folder) {
+    const server = await servePage(folder);
+    try {
+        return await inBrowserOfItsOwn(engine, (browser, pid) => replayPlaying(browser, pid, server.url));
+    } finally {
+        await server.close();
+    }
+}
+
+const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = Math.floor(sorted.length / 2);
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+// The replay and the limit page taking turns, round after round (replay,
+// the other build's replay when `besideFolder`, limit, and again), each
+// limit turn at the frames a second of its round's replay: what the machine
+// does meanwhile falls on both alike. Each round's ratios pair the turns
+// next to each other.
+async function againstTheLimit(engine, folder, besideFolder = null, rounds = 3) {
+    const list = [];
+    for (let round = 0; round < rounds; ++round) {
+        const replay = await replayTurn(engine, folder);
+        const beside = besideFolder ? await replayTurn(engine, besideFolder) : null;
+        const limit = await inBrowserOfItsOwn(engine, (browser, pid) => limitPlaying(browser, pid, replay.framesPerSecond));
+        list.push({ replay, beside, limit });
+    }
+    return list;
 }
 
 const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 
+// Each file of a page folder: its name, bytes and bytes gzipped.
+function fileSizes(folder) {
+    return fs.readdirSync(folder).filter((f) => fs.statSync(path.join(folder, f)).isFile())
+        .map((f) => [f, fs.statSync(path.join(folder, f)).size, gzipped(path.join(folder, f))]);
+}
+
+const row = (name, value, target) => console.log(`${name.padEnd(52)} ${String(value).padStart(12)}   ${target}`);
+const ms = (value) => `${value.toFixed(1)} ms/s`;
+const kilobytes = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+
+// The replay against the limit in each engine: at most 1.2 x the limit
+// page's CPU and wake-ups, both figures in both engines, judged by the
+// median of the rounds' ratios; every figure is the median of its turns,
+// with the lowest and the highest after it.
+function limitRows(engine, list) {
+    const ratio = (a, b) => (b > 0 ? a / b : Infinity);
+    const met = (r) => (r <= 1.2 ? "met" : "NOT MET");
+    const spread = (values, show) => {
+        const low = Math.min(...values), high = Math.max(...values);
+        return [show(median(values)), `${show(low)} - ${show(high)}`];
+    };
+    const figureRows = (name, turns) => {
+        const [cpu, cpuRange] = spread(turns.map((t) => t.allMs), (v) => v.toFixed(1));
+        const [wakeups, wakeRange] = spread(turns.map((t) => t.wakeups), (v) => v.toFixed(0));
+        row(`  ${name}, CPU of all processes`, `${cpu} ms/s`, `turns ${cpuRange}`);
+        row(`  ${name}, wake-ups a second`, wakeups, `turns ${wakeRange}`);
+    };
+    const ratioRows = (name, turns) => {
+        for (const [what, key] of [["CPU", "allMs"], ["wake-ups", "wakeups"]]) {
+            const ratios = list.map((r, i) => ratio(turns[i][key], r.limit[key]));
+            const [value, range] = spread(ratios, (v) => v.toFixed(2));
+            row(`  ${name}: ${what} against the limit page`, `${value} x`, `rounds ${range}${name === "the replay" ? `; target 1.2 x: ${met(median(ratios))}` : ""}`);
+        }
+    };
+    const replays = list.map((r) => r.replay);
+    row(`${engine}: a replay on the page, frames a second`, median(replays.map((t) => t.framesPerSecond)).toFixed(1),
+        `${list.length} rounds; the limit page draws as many`);
+    figureRows("the replay", replays);
+    if (engine === "Chromium") row("  gamepad polling wakeups a second", median(replays.map((t) => t.padWakeups)).toFixed(0), "");
+    figureRows("the limit page", list.map((r) => r.limit));
+    ratioRows("the replay", replays);
+    if (list[0].beside) {
+        const beside = list.map((r) => r.beside);
+        row(`  beside: ${besideFolder}, frames a second`, median(beside.map((t) => t.framesPerSecond)).toFixed(1), "in turn with the replay");
+        figureRows("beside", beside);
+        ratioRows("beside", beside);
+    }
+}
+
+// The replay against the limit page in headless Chromium, then in headless
+// Firefox ESR, each turn in a browser of its own.
+async function bothAgainstTheLimit() {
+    const chromium = await againstTheLimit("Chromium", pageFolder, besideFolder, rounds);
+    const firefox = await againstTheLimit("Firefox", pageFolder, besideFolder, rounds);
+    return () => {
+        limitRows("Chromium", chromium);
+        limitRows("Firefox", firefox);
+    };
+}
+
+
 (async () => {
-    const files = fs.readdirSync(pageFolder).filter((f) => fs.statSync(path.join(pageFolder, f)).isFile());
-    const sizes = files.map((f) => [f, fs.statSync(path.join(pageFolder, f)).size, gzipped(path.join(pageFolder, f))]);
+    const sizes = fileSizes(pageFolder);
     const download = sizes.reduce((sum, [, size]) => sum + size, 0);
     const downloadGzipped = sizes.reduce((sum, [, , size]) => sum + size, 0);
+    const sizeRows = () => {
+        row("download, each file gzipped", kilobytes(downloadGzipped), "target 85 KB");
+        row("  crawlie.js", kilobytes(sizes.find(([f]) => f === "crawlie.js")[2]), "gzipped");
+        if (!besideFolder) return;
+        const other = fileSizes(besideFolder);
+        row(`  beside: ${besideFolder}, each file gzipped`, kilobytes(other.reduce((sum, [, , size]) => sum + size, 0)), "");
+        row("  beside: crawlie.js", kilobytes(other.find(([f]) => f === "crawlie.js")[2]), "gzipped");
+    };
+    if (limitOnly) {
+        const limitFigures = await bothAgainstTheLimit();
+        console.log("Crawlie's web page against its limit in headless Chromium and Firefox ESR (CPU in ms a second; 1000 ms/s is one core)");
+        sizeRows();
+        limitFigures();
+        return;
+    }
 
     const server = await servePage(pageFolder);
-    const besideServer = besideFolder ? await servePage(besideFolder) : null;
     const { browser, close } = await startBrowser();
     const browserPid = browser.process().pid;
 
@@ -309,54 +419,6 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     await blankPage.goto("about:blank");
     const blank = await measure(null, browserPid, "a blank tab", 5000);
     await blankPage.close();
-
-    const row = (name, value, target) => console.log(`${name.padEnd(52)} ${String(value).padStart(12)}   ${target}`);
-    const ms = (value) => `${value.toFixed(1)} ms/s`;
-    // The replay against the limit in each engine: at most 1.2 x the limit
-    // page's CPU and wake-ups, both figures in both engines.
-    const limitRows = (engine, limit) => {
-        const ratio = (a, b) => (b > 0 ? a / b : Infinity);
-        const met = (r) => (r <= 1.2 ? "met" : "NOT MET");
-        row(`${engine}: a replay on the page, frames a second`, limit.stepsPerSecond.toFixed(1), "the limit page's steps a second");
-        row(`  ${engine}, all processes, the replay`, ms(limit.replay.allMs), `${limit.replay.wakeups.toFixed(0)} wake-ups/s`);
-        if (engine === "Chromium") row("  gamepad polling wakeups a second", limit.replay.padWakeups.toFixed(0), "");
-        row(`  ${engine}, all processes, the limit page`, ms(limit.limit.allMs), `${limit.limit.wakeups.toFixed(0)} wake-ups/s`);
-        const cpuRatio = ratio(limit.replay.allMs, limit.limit.allMs);
-        const wakeRatio = ratio(limit.replay.wakeups, limit.limit.wakeups);
-        row(`  ${engine}: CPU against the limit page`, `${cpuRatio.toFixed(2)} x`, `target 1.2 x: ${met(cpuRatio)}`);
-        row(`  ${engine}: wake-ups against the limit page`, `${wakeRatio.toFixed(2)} x`, `target 1.2 x: ${met(wakeRatio)}`);
-        if (limit.beside) {
-            const other = limit.beside;
-            row(`  beside: ${besideFolder}, frames a second`, other.stepsPerSecond.toFixed(1), `${limit.rounds} turns each, alternating`);
-            row(`  beside: ${engine}, all processes, the replay`, ms(other.allMs), `${other.wakeups.toFixed(0)} wake-ups/s`);
-            row(`  beside: CPU against the limit page`, `${ratio(other.allMs, limit.limit.allMs).toFixed(2)} x`, "");
-            row(`  beside: wake-ups against the limit page`, `${ratio(other.wakeups, limit.limit.wakeups).toFixed(2)} x`, "");
-        }
-    };
-    // The same in headless Firefox ESR, a browser of its own started after
-    // Chromium has closed.
-    const firefoxAgainstTheLimit = async () => {
-        const firefox = await startFirefox();
-        try {
-            return await againstTheLimit(firefox.browser, firefox.browser.process().pid, server.url,
-                besideServer && besideServer.url, rounds);
-        } finally {
-            await firefox.close();
-        }
-    };
-    if (limitOnly) {
-        const limit = await againstTheLimit(browser, browserPid, server.url, besideServer && besideServer.url, rounds);
-        await close();
-        const firefoxLimit = await firefoxAgainstTheLimit();
-        await server.close();
-        if (besideServer) await besideServer.close();
-        console.log("Crawlie's web page against its limit in headless Chromium and Firefox ESR (CPU in ms a second; 1000 ms/s is one core)");
-        row("download, each file gzipped", `${(downloadGzipped / 1024).toFixed(1)} KB`, "target 85 KB");
-        row("  crawlie.js", `${(sizes.find(([f]) => f === "crawlie.js")[2] / 1024).toFixed(1)} KB`, "gzipped");
-        limitRows("Chromium", limit);
-        limitRows("Firefox", firefoxLimit);
-        return;
-    }
 
     const withoutPad = await session(browser, browserPid, server.url, false);
     const withPad = await session(browser, browserPid, server.url, true);
@@ -372,11 +434,9 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     await phone.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
     const phoneAgainToTitle = await timeToTitle(phone, server.url);
     await phone.close();
-    const limit = await againstTheLimit(browser, browserPid, server.url, besideServer && besideServer.url, rounds);
     await close();
-    const firefoxLimit = await firefoxAgainstTheLimit();
     await server.close();
-    if (besideServer) await besideServer.close();
+    const limitFigures = await bothAgainstTheLimit();
 
     const cpuRows = (figure, target) => {
         row(`Chromium, all processes, ${figure.what}`, ms(figure.allMs), `blank tab ${blank.allMs.toFixed(1)} ms/s; ${target}`);
@@ -386,7 +446,7 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     };
     console.log("Crawlie's web page in headless Chromium (CPU in ms a second; 1000 ms/s is one core)");
     row("download (before compression)", `${(download / 1024).toFixed(1)} KB`, "target < 400 KB");
-    row("download, each file gzipped", `${(downloadGzipped / 1024).toFixed(1)} KB`, "target 85 KB");
+    sizeRows();
     for (const [file, size, packed] of sizes) row(`  ${file}`, `${(size / 1024).toFixed(1)} KB`, `${(packed / 1024).toFixed(1)} KB gzipped`);
     row("Chromium, all processes, a blank tab", ms(blank.allMs), "the baseline");
     row("  gamepad polling wakeups a second", blank.padWakeups.toFixed(0), "");
@@ -412,8 +472,7 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).len
     row("  frames drawn a second", phoneAtTitle.framesPerSecond.toFixed(2), "target 0");
     row("  timers and frames asked a second", phoneAtTitle.allTimersPerSecond.toFixed(2), "target 0");
     console.log("");
-    limitRows("Chromium", limit);
-    limitRows("Firefox", firefoxLimit);
+    limitFigures();
 })().catch((error) => {
     console.error(error);
     process.exit(1);
