@@ -1,7 +1,7 @@
 // The answers to --help and --version, and the usage line for anything else.
 // They are written before the game touches the terminal or the window, so
 // they go out as plain lines a shell or a pipe can take.
-#include "game/command_line.h"
+#include "programs/command_line.h"
 
 #include <iostream>
 #include <string>

@@ -10,7 +10,7 @@
 #include "console/program_end.h"
 #include "console/sound/late_speaker.h"
 #include "console/sound/silence_notice.h"
-#include "game/kept_run.h"
+#include "programs/kept_run.h"
 
 namespace crawlie {
 

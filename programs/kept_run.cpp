@@ -1,5 +1,5 @@
 // Recording and replaying a whole run on a front end, and checking a replay.
-#include "game/kept_run.h"
+#include "programs/kept_run.h"
 
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 #include "console/outside_text.h"
 #include "console/replay/replay_backend.h"
 #include "game/flow.h"
-#include "game/record_file.h"
-#include "game/replay_check.h"
+#include "programs/record_file.h"
+#include "programs/replay_check.h"
 
 namespace crawlie {
 namespace {

@@ -11,7 +11,7 @@
 #include "console/backend.h"
 #include "console/replay/recording_backend.h"
 #include "console/replay/replay.h"
-#include "game/command_line.h"
+#include "programs/command_line.h"
 
 namespace crawlie {
 

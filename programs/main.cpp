@@ -3,8 +3,8 @@
 // or a replay checked without the terminal.
 #include "console/standard_streams.h"
 #include "console/terminal/terminal_session.h"
-#include "game/command_line.h"
-#include "game/entry.h"
+#include "programs/command_line.h"
+#include "programs/entry.h"
 
 int main(int argc, char* argv[]) {
     crawlie::keepStandardStreamsOpen();

@@ -1,6 +1,6 @@
 // Choosing, creating and locking the recording's file, before the front end
 // takes the screen: whatever is refused is said on a plain terminal.
-#include "game/record_file.h"
+#include "programs/record_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

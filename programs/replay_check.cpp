@@ -1,15 +1,15 @@
 // The check of a replay: the game on the in-memory back end under the
 // replay's, stage by stage, noting the highest world any game reached, and
 // the verdict compared with what the recording says.
-#include "game/replay_check.h"
+#include "programs/replay_check.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "console/memory_backend.h"
-#include "game/command_line.h"
 #include "game/flow.h"
+#include "programs/command_line.h"
 
 namespace crawlie {
 

@@ -12,9 +12,9 @@
 #include "console/replay/replay_backend.h"
 #include "console/web/embedded_font.h"
 #include "console/web/web_backend.h"
-#include "game/command_line.h"
 #include "game/flow.h"
-#include "game/replay_check.h"
+#include "programs/command_line.h"
+#include "programs/replay_check.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the terminal, with the screen drawn as the PC's colour text screen.
 #include "console/standard_streams.h"
 #include "console/window/window_session.h"
-#include "game/command_line.h"
-#include "game/entry.h"
+#include "programs/command_line.h"
+#include "programs/entry.h"
 
 int main(int argc, char* argv[]) {
     crawlie::keepStandardStreamsOpen();

@@ -1,6 +1,6 @@
 // The command line of both programs: what each argument list answers, on
 // which stream, with which exit status, and that no argument plays.
-#include "game/command_line.h"
+#include "programs/command_line.h"
 
 #include <gtest/gtest.h>
 

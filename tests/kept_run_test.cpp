@@ -3,7 +3,7 @@
 // another program's, a replay is read only from a regular file, and
 // --replay and --check give the same verdict, in the same words, on how a
 // replay played against the outcome its recording kept.
-#include "game/kept_run.h"
+#include "programs/kept_run.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 
 #include "console/memory_backend.h"
 #include "console/pc/key_texts.h"
-#include "game/replay_check.h"
+#include "programs/replay_check.h"
 #include "tests/scratch.h"
 
 namespace crawlie {

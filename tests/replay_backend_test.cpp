@@ -12,7 +12,7 @@
 #include "console/memory_backend.h"
 #include "console/replay/recording_backend.h"
 #include "game/flow.h"
-#include "game/replay_check.h"
+#include "programs/replay_check.h"
 
 namespace crawlie {
 namespace {

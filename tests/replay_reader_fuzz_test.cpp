@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/replay/replay.h"
-#include "game/replay_check.h"
+#include "programs/replay_check.h"
 
 namespace crawlie {
 namespace {

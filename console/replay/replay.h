@@ -35,7 +35,7 @@
 //                          + - and ESC then act at once, not after a wait
 //   caption(words)         the replay's keys and speed, shown beside the
 //                          screen where there is room ("" takes them away)
-// The one-line check is game/replay_check.h (checkReplay, screenDigest);
+// The one-line check is programs/replay_check.h (checkReplay, screenDigest);
 // tests/replays/NAME.screens hold the screens every front end must show.
 //
 // The file (format 1), one item a line, each ended by a line feed:

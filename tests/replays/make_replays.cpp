@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/replay/recording_backend.h"
 #include "game/flow.h"
-#include "game/replay_check.h"
+#include "programs/replay_check.h"
 #include "tests/replays/replay_screens.h"
 #include "tests/replays/scripted_player.h"
 

@@ -9,7 +9,7 @@
 #include "console/pc/cp437.h"
 #include "console/replay/replay_backend.h"
 #include "game/flow.h"
-#include "game/replay_check.h"
+#include "programs/replay_check.h"
 
 namespace crawlie::replays {
 namespace {

@@ -2,7 +2,7 @@
 // beside it and shows the stored screens, and the set covers what it must.
 #include <gtest/gtest.h>
 
-#include "game/replay_check.h"
+#include "programs/replay_check.h"
 #include "tests/replays/replay_screens.h"
 
 namespace crawlie::replays {
