@@ -27,6 +27,12 @@ enum class KeysNow {
     gameOver         // ENTER starts a new game, ESC asks to leave
 };
 
+// What happens in the game that a front end may mark in its own way, beside
+// the screen and the speaker: a phone buzzes at a crash.
+enum class GameEvent {
+    crash  // the worm ran into something: told as the crash tone starts
+};
+
 // Why the program must stop at once, whatever state the game is in.
 enum class Interruption {
     none,
@@ -69,6 +75,8 @@ class ConsoleBackend {
     virtual void caption(const std::string& words) { (void)words; }
     // The game has come to a moment where its keys do something else.
     virtual void keysNow(KeysNow keys) { (void)keys; }
+    // Something happened in the game that the front end may mark.
+    virtual void gameEvent(GameEvent event) { (void)event; }
 };
 
 }  // namespace crawlie

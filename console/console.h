@@ -55,6 +55,8 @@ class Console {
     Micros awaitKey();
     // Tells the front end what the keys do from now on (nothing for the game).
     void keysNow(KeysNow keys) { backend_.keysNow(keys); }
+    // Tells the front end what just happened (nothing for the game either).
+    void tell(GameEvent event) { backend_.gameEvent(event); }
 
     // --- Speaker ---
     // Waits until the previous tone has ended, starts this one, returns.

@@ -43,6 +43,7 @@ class MemoryBackend : public ConsoleBackend {
     Interruption interruption() override;
     void awaitInputUntil(Micros when) override;
     void keysNow(KeysNow keys) override;
+    void gameEvent(GameEvent event) override { events_.push_back({clock_, event}); }
 
     // Also hands every tone on to a real speaker, as the terminal does.
     void soundThrough(ToneOutput* speaker) { speaker_ = speaker; }
@@ -54,6 +55,13 @@ class MemoryBackend : public ConsoleBackend {
     // Each moment the game said its keys changed, a repeat left out.
     const std::vector<KeysNow>& keysSaid() const { return keysSaid_; }
     const ScreenGrid& shown() const { return shown_; }
+    // Every event the game told, with the virtual time it told it at.
+    struct ToldEvent {
+        Micros at;
+        GameEvent event;
+        bool operator==(const ToldEvent&) const = default;
+    };
+    const std::vector<ToldEvent>& events() const { return events_; }
 
   private:
     struct ScriptedKey {
@@ -72,6 +80,7 @@ class MemoryBackend : public ConsoleBackend {
     ScreenGrid shown_;
     int shows_ = 0;
     std::vector<KeysNow> keysSaid_;
+    std::vector<ToldEvent> events_;
 };
 
 }  // namespace crawlie

@@ -79,6 +79,7 @@ Stage mainLoopPass(Game& g, bool steer) {
 
 Stage loseWorm(Game& g) {
     g.console.playTone(37, 4);
+    g.console.tell(GameEvent::crash);
     g.bonusEligible = false;
     refreshStatus(g);
     --g.lives;

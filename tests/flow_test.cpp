@@ -104,6 +104,27 @@ TEST_F(FlowTest, ThirdCrashEndsTheGameAndEnterStartsANewOne) {
     EXPECT_TRUE(g.bonusEligible);
 }
 
+// The front end hears of each crash once, as its tone starts, and of
+// nothing else: the prompts and a new game tell it nothing.
+TEST_F(FlowTest, EachCrashTellsTheFrontEndOnceAsItsToneStarts) {
+    Stage stage = startAt(2);
+    std::vector<MemoryBackend::ToldEvent> expected;
+    auto crashTone = [this] {
+        const RecordedTone& last = backend.tones().back();
+        EXPECT_EQ(last.hertz, 37) << "the crash tone sounds last";
+        return MemoryBackend::ToldEvent{last.start, GameEvent::crash};
+    };
+    for (int worm = 0; worm < 3; ++worm) {
+        stage = crash(stage);
+        expected.push_back(crashTone());
+        EXPECT_EQ(backend.events(), expected) << "worm " << worm;
+        backend.press(worm < 2 ? " " : kEnter);
+        stage = runUntil(runStage(g, stage), {Stage::playing});
+    }
+    ASSERT_EQ(g.lives, 2) << "a new game";
+    EXPECT_EQ(backend.events(), expected) << "nothing more by the new game's first step";
+}
+
 TEST_F(FlowTest, HigherScoreBecomesTheHighScoreAtTheNextWorld) {
     Stage stage = startAt(2);
     g.lives = 0;

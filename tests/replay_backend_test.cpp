@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -22,6 +23,7 @@ constexpr Micros kSecond = 1000000;
 struct Played {
     std::string replay;  // the recording's text, or the replay's when played
     std::vector<RecordedTone> tones;
+    std::vector<MemoryBackend::ToldEvent> events;  // what the front end was told
     ScreenGrid lastScreen;
     int shows = 0;
     Micros clock = 0;
@@ -68,6 +70,7 @@ Played record(const Script& script) {
     }
     run.replay = text.str();
     run.tones = memory.tones();
+    run.events = memory.events();
     run.lastScreen = memory.shown();
     run.shows = memory.showCount();
     run.clock = memory.now();
@@ -91,6 +94,7 @@ Played play(const std::string& text, const Script& viewer = {}, bool holdAtEnd =
         run.over = over.why;
     }
     run.tones = memory.tones();
+    run.events = memory.events();
     run.lastScreen = memory.shown();
     run.shows = memory.showCount();
     run.clock = memory.now();
@@ -131,6 +135,12 @@ TEST(Replay, PlaysTheRecordedRunScreenForScreenAndToneForTone) {
     EXPECT_TRUE(played.endedItself);
     EXPECT_EQ(played.keysLeft, 0u);
     EXPECT_EQ(played.tones, recorded.tones);
+    // The game's events pass through the recording and the replay alike.
+    ASSERT_FALSE(recorded.events.empty());
+    EXPECT_EQ(recorded.events.size(),
+              static_cast<std::size_t>(std::ranges::count(pitches(recorded.tones), 37)))
+        << "one for every crash";
+    EXPECT_EQ(played.events, recorded.events);
     EXPECT_EQ(played.shows, recorded.shows);
     EXPECT_EQ(played.lastScreen.cells, recorded.lastScreen.cells);
     EXPECT_EQ(played.clock, recorded.clock);

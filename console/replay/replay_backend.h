@@ -58,6 +58,7 @@ class ReplayBackend final : public ConsoleBackend {
     Interruption interruption() override { return inner_.interruption(); }
     double chooseSeed(double titleSeed) override;
     void keysNow(KeysNow keys) override { inner_.keysNow(keys); }
+    void gameEvent(GameEvent event) override { inner_.gameEvent(event); }
 
   private:
     void takeViewerKeys();

@@ -42,6 +42,7 @@ class SilenceNotice final : public ConsoleBackend {
     void tonesFrom(Micros when) override { inner_.tonesFrom(when); }
     Interruption interruption() override { return inner_.interruption(); }
     double chooseSeed(double titleSeed) override { return inner_.chooseSeed(titleSeed); }
+    void gameEvent(GameEvent event) override { inner_.gameEvent(event); }
     void caption(const std::string& words) override {
         words_ = words;
         tell();

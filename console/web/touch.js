@@ -18,8 +18,7 @@
     // A swipe steers once the finger has moved this far (CSS pixels): short
     // enough to feel at once, long enough that a tap's wobble is no swipe.
     const swipeTravel = 20;
-    // The crash's low tone; a phone that can buzz does so with it.
-    const crashHertz = 37;
+    // A phone that can buzz does so at a crash, this long.
     const crashBuzzMs = 120;
 
     // Four corners, drawn: no font has a full-screen sign everywhere.
@@ -203,8 +202,8 @@
     document.addEventListener("dblclick", noDefault);
 
     // A short buzz with the crash, on a touch screen that can.
-    page.onTone = (hertz) => {
-        if (hertz === crashHertz && root.classList.contains("touch") && navigator.vibrate) {
+    page.onEvent = (name) => {
+        if (name === "crash" && root.classList.contains("touch") && navigator.vibrate) {
             navigator.vibrate(crashBuzzMs);
         }
     };

@@ -69,6 +69,9 @@ EM_JS(void, pageCaption, (const char* words), {
 EM_JS(void, pageKeysNow, (const char* moment, int number), {
     Module.page.keysNow(UTF8ToString(moment), number);
 });
+EM_JS(void, pageGameEvent, (const char* name), {
+    Module.page.gameEvent(UTF8ToString(name));
+});
 // The replay's length in bytes once the page has read its link (-1: no
 // replay, -2: the page has said why it cannot be read), then its bytes.
 EM_ASYNC_JS(int, pageReplayLength, (), {
@@ -146,6 +149,14 @@ void WebBackend::keysNow(KeysNow keys) {
     }
     pageKeysNow(name, static_cast<int>(keys));
     if (keys == KeysNow::gameOver && run_) pageGameOver(run_->data(), static_cast<int>(run_->size()));
+}
+
+void WebBackend::gameEvent(GameEvent event) {
+    switch (event) {
+        case GameEvent::crash:
+            pageGameEvent("crash");
+            break;
+    }
 }
 
 // The page hands a key over as its character code, or as 256 plus the scan

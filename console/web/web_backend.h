@@ -46,6 +46,8 @@ class WebBackend final : public ConsoleBackend {
     // The keys line names the keys that work now; at the game over the page
     // also offers the run recorded so far (see keepsRun).
     void keysNow(KeysNow keys) override;
+    // Handed to the page's scripts by name ("crash"): a phone buzzes.
+    void gameEvent(GameEvent event) override;
     // The replay being recorded of this run, which the game over offers;
     // null for none.
     void keepsRun(const std::string* replay) { run_ = replay; }

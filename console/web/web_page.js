@@ -166,10 +166,8 @@
         },
         audioNow: () => sound.now(),
         awaitAudio: () => sound.awaitClock(),
-        tone(hertz, start, stop, continues, gameStart, gameLength) {
-            sound.tone(hertz, start, stop, continues, gameStart, gameLength);
-            if (crawliePage.onTone) crawliePage.onTone(hertz);
-        },
+        tone: (hertz, start, stop, continues, gameStart, gameLength) =>
+            sound.tone(hertz, start, stop, continues, gameStart, gameLength),
         toneMissed: (hertz, gameStart, gameLength) => sound.missed(hertz, gameStart, gameLength),
         gameEnded(replay) {
             stopAll();
@@ -195,6 +193,8 @@
             if (name !== "gameOver" && name !== "exitQuestion") notices.withdrawRun();
             keysLine.moment(name, number);
         },
+        // An event of the game by name ("crash"), for the page's other scripts.
+        gameEvent: (name) => crawliePage.onEvent && crawliePage.onEvent(name),
         // The replay in the page's link, once read: its length, -1 when
         // there is none, -2 when it cannot be read (the page says why).
         async replayLength() {
@@ -221,13 +221,13 @@
     });
 
     // For the page's other inputs: a key for the game, a gesture's chance to
-    // start the sound, and a look at the tones as they start.
+    // start the sound, and a word of what happens in the game.
     const crawliePage = {
         giveKey,
         giveKeyOf,
         wakeAudio: () => sound.wake(),
         tookGesture: (event) => hold.took(event),
-        onTone: null,
+        onEvent: null,
     };
 
     window.crawliePage = crawliePage;
