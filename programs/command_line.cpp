@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "console/pc/pad_keys.h"
+#include "game/controls.h"
 
 namespace crawlie {
 namespace {
@@ -28,7 +28,7 @@ constexpr std::string_view kKeys =
 
 constexpr std::string_view kWindowKeys = "  F11 or Alt+Enter  full screen, and back\n";
 
-// The pad's buttons come between these, from the pad table.
+// The pad's buttons come between these, from the game's controls.
 constexpr std::string_view kPadHeading =
     "\n"
     "A gamepad (plugged in before or during the game):\n";

@@ -2,6 +2,7 @@
 // the terminal, with the screen drawn as the PC's colour text screen.
 #include "console/standard_streams.h"
 #include "console/window/window_session.h"
+#include "game/controls.h"
 #include "programs/command_line.h"
 #include "programs/entry.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char* argv[]) {
     return crawlie::playOnFrontEnd(
         [](crawlie::ToneOutput* speaker,
            const std::function<void(crawlie::ConsoleBackend&)>& play) {
-            return crawlie::runInWindow(speaker, play);
+            return crawlie::runInWindow(speaker, play, crawlie::kPadControls);
         },
         options, "crawlie-window");
 }

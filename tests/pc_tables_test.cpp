@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/pc/key_texts.h"
-#include "console/pc/pad_keys.h"
+#include "game/controls.h"
 
 namespace crawlie {
 namespace {
@@ -79,15 +79,17 @@ TEST(KeyTable, KeyNumbersAndTextsBothWays) {
 }
 
 TEST(PadTable, ButtonsOutsideTheLayoutAndTheStickAtItsEdge) {
-    EXPECT_EQ(padKey(PadButton::west), "");
-    EXPECT_EQ(padKey(PadButton::home), "");
-    EXPECT_EQ(padKey(static_cast<PadButton>(17)), "") << "past the standard layout";
-    EXPECT_EQ(padKey(static_cast<PadButton>(1000)), "");
-    EXPECT_EQ(stickKey(0.5, 0), "") << "half its travel is not yet past it";
-    EXPECT_EQ(stickKey(0.51, 0), ext(77));
-    EXPECT_EQ(stickKey(-0.6, 0.6), ext(75)) << "as far either way: along x";
-    EXPECT_EQ(stickKey(0.2, -0.9), ext(72));
-    EXPECT_EQ(stickKeyNumber(0, 0), -1);
+    const PadMeaning& pad = kPadControls;
+    EXPECT_EQ(padKey(pad, PadButton::west), "");
+    EXPECT_EQ(padKey(pad, PadButton::home), "");
+    EXPECT_EQ(padKey(pad, static_cast<PadButton>(17)), "") << "past the standard layout";
+    EXPECT_EQ(padKey(pad, static_cast<PadButton>(1000)), "");
+    EXPECT_EQ(stickKey(pad, 0.5, 0), "") << "half its travel is not yet past it";
+    EXPECT_EQ(stickKey(pad, 0.51, 0), ext(77));
+    EXPECT_EQ(stickKey(pad, -0.6, 0.6), ext(75)) << "as far either way: along x";
+    EXPECT_EQ(stickKey(pad, 0.2, -0.9), ext(72));
+    EXPECT_EQ(stickKey(pad, 0, 0.9), ext(80));
+    EXPECT_EQ(stickKeyNumber(pad, 0, 0), -1);
 }
 
 TEST(PadTable, TheHelpAndTheKeysLineSayTheSameButtons) {

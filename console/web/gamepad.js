@@ -9,8 +9,8 @@
 "use strict";
 
 const crawliePads = (() => {
-    // What the buttons and the stick mean is the game's own pad table
-    // (console/pc/pad_keys.h), asked as the key table is.
+    // What the buttons and the stick mean is the game's own (its controls,
+    // game/controls.h), asked as the key table is.
     const keys = typeof crawlieKeys !== "undefined" ? crawlieKeys : require("./keys.js");
     const tables = keys.tables;
 

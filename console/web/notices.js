@@ -17,7 +17,7 @@ const crawlieNotices = (() => {
     };
 
     // The keys line under the picture: a replay's keys and speed while one
-    // plays; with a pad connected, its buttons, in the pad table's words once
+    // plays; with a pad connected, its buttons, in the game's words once
     // the program runs; else the keyboard's keys that work at the game's
     // moment. A game whose sound the browser did not start (`sound`,
     // sound.js) says so there, after the keys, and a replay opened from its

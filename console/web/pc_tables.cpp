@@ -1,10 +1,11 @@
-// The PC's key and pad tables (console/pc) for the page's scripts, which call
-// them in the program's WebAssembly: a key text goes out as one number, the
+// The PC's key table (console/pc) for the page's scripts, which call it in
+// the program's WebAssembly: a key text goes out as one number, the
 // character's code or 256 plus the scan code of an extended key, -1 for none.
+// What the game makes of a gamepad goes out beside it, from the game's side
+// (programs/page_controls.cpp).
 #include <emscripten.h>
 
 #include "console/pc/key_texts.h"
-#include "console/pc/pad_keys.h"
 
 extern "C" {
 
@@ -14,24 +15,5 @@ EMSCRIPTEN_KEEPALIVE int crawlie_pc_key(int key, int held) {
                                       .ctrl = (held & 2) != 0,
                                       .alt = (held & 4) != 0,
                                       .numLock = (held & 8) != 0});
-}
-
-// A button by its index in the standard layout.
-EMSCRIPTEN_KEEPALIVE int crawlie_pad_key(int button) {
-    if (button < 0) return -1;
-    return crawlie::padKeyNumber(static_cast<crawlie::PadButton>(button));
-}
-
-EMSCRIPTEN_KEEPALIVE int crawlie_stick_key(double x, double y) {
-    return crawlie::stickKeyNumber(x, y);
-}
-
-// The keys line while a pad is there, in UTF-8: the buttons that work at
-// the game's moment (a KeysNow), or every one (-1).
-EMSCRIPTEN_KEEPALIVE const char* crawlie_pad_keys_line(int moment) {
-    static std::string line;
-    line = moment < 0 ? crawlie::padKeysLine()
-                      : crawlie::padKeysLine(static_cast<crawlie::KeysNow>(moment));
-    return line.c_str();
 }
 }

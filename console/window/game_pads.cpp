@@ -1,7 +1,6 @@
 // The gamepads' buttons and stick as keys, and the pads plugged in and out.
 #include "console/window/game_pads.h"
 
-#include "console/pc/pad_keys.h"
 #include "console/tone_output.h"
 
 namespace crawlie {
@@ -12,7 +11,7 @@ namespace {
 constexpr Micros kPadLook = 10000;
 constexpr Micros kSettling = 2000000, kSettlingLook = 100000;
 
-// SDL's names of the buttons, in the standard layout the pad table knows.
+// SDL's names of the buttons, in the standard layout.
 std::optional<PadButton> standardButton(SDL_GameControllerButton button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
@@ -60,22 +59,22 @@ KeyAction keysOf(std::optional<std::string> key) {
 
 }  // namespace
 
-std::optional<std::string> padButtonKey(SDL_GameControllerButton button) {
+std::optional<std::string> padButtonKey(const PadMeaning& pad, SDL_GameControllerButton button) {
     std::optional<PadButton> standard = standardButton(button);
-    std::string key = standard ? padKey(*standard) : "";
+    std::string key = standard ? padKey(pad, *standard) : "";
     if (key.empty()) return std::nullopt;
     return key;
 }
 
-std::optional<std::string> StickSteer::moved(int x, int y) {
-    std::string pointing = stickKey(x / 32768.0, y / 32768.0);
+std::optional<std::string> StickSteer::moved(const PadMeaning& pad, int x, int y) {
+    std::string pointing = stickKey(pad, x / 32768.0, y / 32768.0);
     if (pointing == pointing_) return std::nullopt;
     pointing_ = pointing;
     if (pointing.empty()) return std::nullopt;
     return pointing;
 }
 
-GamePads::GamePads() {
+GamePads::GamePads(const PadMeaning& meaning) : meaning_(meaning) {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
     devicesChanged_ = SDL_RegisterEvents(1);
     watch_ = std::make_unique<DeviceWatch>(devicesChanged_);
@@ -126,7 +125,8 @@ KeyAction GamePads::take(const SDL_Event& event) {
             return {};
         }
         case SDL_CONTROLLERBUTTONDOWN:
-            return keysOf(padButtonKey(static_cast<SDL_GameControllerButton>(event.cbutton.button)));
+            return keysOf(
+                padButtonKey(meaning_, static_cast<SDL_GameControllerButton>(event.cbutton.button)));
         case SDL_CONTROLLERAXISMOTION: {
             auto pad = pads_.find(event.caxis.which);
             if (pad == pads_.end()) return {};
@@ -137,7 +137,7 @@ KeyAction GamePads::take(const SDL_Event& event) {
                 p.y = event.caxis.value;
             else
                 return {};
-            return keysOf(p.stick.moved(p.x, p.y));
+            return keysOf(p.stick.moved(meaning_, p.x, p.y));
         }
         default:
             return {};

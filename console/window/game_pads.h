@@ -12,22 +12,23 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/pad.h"
 #include "console/window/device_watch.h"
 #include "console/window/key_mapping.h"
 
 namespace crawlie {
 
 // The key text a pad's button gives, if any: SDL's button as the standard
-// layout's, in the pad table (console/pc/pad_keys.h).
-std::optional<std::string> padButtonKey(SDL_GameControllerButton button);
+// layout's, in what the game makes of a pad (console/pad.h).
+std::optional<std::string> padButtonKey(const PadMeaning& pad, SDL_GameControllerButton button);
 
-// The left stick counts as an arrow once it leans far enough (the pad
-// table's stickKey): one key for each new direction, none while it stays,
-// and back inside it may give the same direction again.
+// The left stick gives its key once it leans far enough (stickKey): one key
+// for each new direction, none while it stays, and back inside it may give
+// the same direction again.
 class StickSteer {
   public:
     // The stick's position on its two axes (SDL's -32768 to 32767, y down).
-    std::optional<std::string> moved(int x, int y);
+    std::optional<std::string> moved(const PadMeaning& pad, int x, int y);
 
   private:
     std::string pointing_;  // the arrow given last, "" at rest
@@ -37,8 +38,9 @@ class GamePads {
   public:
     // Needs SDL's game controller subsystem started (else no pad ever shows),
     // with SDL_HINT_AUTO_UPDATE_JOYSTICKS "0": the window looks at the pads
-    // itself, through update(), when nextLook() says.
-    GamePads();
+    // itself, through update(), when nextLook() says. The buttons and the
+    // stick give the keys `meaning` has for them.
+    explicit GamePads(const PadMeaning& meaning);
     ~GamePads();
     GamePads(const GamePads&) = delete;
     GamePads& operator=(const GamePads&) = delete;
@@ -69,6 +71,7 @@ class GamePads {
         int x = 0, y = 0;
         StickSteer stick;
     };
+    const PadMeaning& meaning_;
     std::map<SDL_JoystickID, Pad> pads_;
     Uint32 devicesChanged_ = static_cast<Uint32>(-1);  // the watch's event
     std::unique_ptr<DeviceWatch> watch_;

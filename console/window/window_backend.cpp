@@ -54,8 +54,8 @@ void initialSize(int& width, int& height) {
 }  // namespace
 
 WindowBackend::WindowBackend(const FontGlyphs& font, ToneOutput* speaker,
-                             const SignalWatch* signals)
-    : font_(font), speaker_(speaker), signals_(signals) {
+                             const SignalWatch* signals, const PadMeaning& pad)
+    : font_(font), speaker_(speaker), signals_(signals), pads_(pad) {
     int width = 0, height = 0;
     initialSize(width, height);
     window_ = SDL_CreateWindow("Crawlie", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

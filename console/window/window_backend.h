@@ -33,8 +33,10 @@ struct WindowUnavailable {
 
 class WindowBackend final : public ConsoleBackend {
   public:
-    // Needs SDL's video started; `speaker` and `signals` may be null.
-    WindowBackend(const FontGlyphs& font, ToneOutput* speaker, const SignalWatch* signals);
+    // Needs SDL's video started; `speaker` and `signals` may be null. A
+    // gamepad's buttons and stick give the keys `pad` has for them.
+    WindowBackend(const FontGlyphs& font, ToneOutput* speaker, const SignalWatch* signals,
+                  const PadMeaning& pad);
     ~WindowBackend() override;
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;

@@ -35,7 +35,7 @@ void quitVideo() {
 }  // namespace
 
 int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>& play,
-                const std::string& fontPath) {
+                const PadMeaning& pad, const std::string& fontPath) {
     FontLoad font = loadFont(fontPath);
     if (!font.font) return refuse(font.error);
 
@@ -82,7 +82,7 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
     int status = 0;
     std::string notice;
     try {
-        WindowBackend backend(*font.font, speaker, &signals);
+        WindowBackend backend(*font.font, speaker, &signals, pad);
         play(backend);
     } catch (const WindowClosed&) {
         status = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/pad.h"
 #include "console/raster/font.h"
 #include "console/tone_output.h"
 
@@ -17,7 +18,8 @@ namespace crawlie {
 // terminate; 1, with one line on stderr, when the font is missing or the
 // window cannot be opened or `play` fails, or when the display goes away
 // (the program then ends from inside the X library, the speaker closed).
+// A gamepad's buttons and stick give the keys `pad` has for them.
 int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>& play,
-                const std::string& fontPath = kFontPath);
+                const PadMeaning& pad, const std::string& fontPath = kFontPath);
 
 }  // namespace crawlie

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/pc/key_texts.h"
+#include "game/controls.h"
 #include "virtual_pad.h"
 
 namespace crawlie {
@@ -67,7 +68,7 @@ struct VirtualPad : ::testing::Test {
         return keys();
     }
 
-    GamePads pads_;
+    GamePads pads_{kPadControls};
     int index_ = -1;
     SDL_Joystick* joystick_ = nullptr;
 };

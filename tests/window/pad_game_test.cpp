@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/pc/cp437.h"
 #include "console/window/window_backend.h"
+#include "game/controls.h"
 #include "game/flow.h"
 #include "tests/needs.h"
 #include "virtual_pad.h"
@@ -147,7 +148,7 @@ TEST(PadGame, AVirtualControllerPlaysToTheFirstFoodAndAnswersThePrompts) {
 
     bool ended = false;
     {
-        WindowBackend window(*font.font, nullptr, nullptr);
+        WindowBackend window(*font.font, nullptr, nullptr, kPadControls);
         // A pad's buttons reach the window that has the keyboard focus.
         auto found = testing_window::runTool(
             display.name(), {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Crawlie$"});

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "console/window/unseen_driver.h"
+#include "game/controls.h"
 
 namespace crawlie {
 namespace {
@@ -27,7 +28,7 @@ Refusal runWindow(const std::string& fontPath = kFontPath) {
     bool played = false;
     ::testing::internal::CaptureStderr();
     int status = runInWindow(
-        nullptr, [&](ConsoleBackend&) { played = true; }, fontPath);
+        nullptr, [&](ConsoleBackend&) { played = true; }, kPadControls, fontPath);
     return {status, played, ::testing::internal::GetCapturedStderr()};
 }
 

@@ -1,9 +1,6 @@
 // The one table of the gamepad's buttons: their keys, and their words.
-#include "console/pc/pad_keys.h"
+#include "game/controls.h"
 
-#include <algorithm>
-#include <cmath>
-#include <iterator>
 #include <string_view>
 
 #include "console/pc/key_texts.h"
@@ -14,8 +11,11 @@ namespace {
 constexpr int kUp = 256 + scan::kUp, kDown = 256 + scan::kDown, kLeft = 256 + scan::kLeft,
               kRight = 256 + scan::kRight, kNone = -1;
 
-// What the buttons give, as key numbers, by the standard layout's index.
-constexpr int kPadKeys[] = {
+}  // namespace
+
+// What the buttons give, as key numbers, by the standard layout's index;
+// the stick steers as the arrows do.
+const PadMeaning kPadControls = {{
     ' ',                  // south: SPACE
     0x1b,                 // east: ESC
     kNone,                // west
@@ -33,7 +33,9 @@ constexpr int kPadKeys[] = {
     kLeft,                //
     kRight,               //
     kNone,                // home
-};
+}, {kUp, kDown, kLeft, kRight}};
+
+namespace {
 
 // The moments of the game at which a button's key does something.
 constexpr unsigned at(std::initializer_list<KeysNow> moments) {
@@ -76,21 +78,6 @@ std::string keysLineOf(unsigned moments) {
 constexpr std::size_t kDoesColumn = 21;
 
 }  // namespace
-
-int padKeyNumber(PadButton button) {
-    auto at = static_cast<std::size_t>(button);
-    return at < std::size(kPadKeys) ? kPadKeys[at] : kNone;
-}
-
-std::string padKey(PadButton button) { return keyTextOf(padKeyNumber(button)); }
-
-int stickKeyNumber(double x, double y) {
-    if (std::max(std::abs(x), std::abs(y)) <= kStickLean) return kNone;
-    if (std::abs(x) >= std::abs(y)) return x > 0 ? kRight : kLeft;
-    return y > 0 ? kDown : kUp;
-}
-
-std::string stickKey(double x, double y) { return keyTextOf(stickKeyNumber(x, y)); }
 
 std::string padHelpLines() {
     std::string lines;
