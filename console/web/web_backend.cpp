@@ -23,8 +23,13 @@ EM_ASYNC_JS(void, pageSleep, (double milliseconds), {
 EM_ASYNC_JS(void, pageAwaitKey, (), {
     await Module.page.awaitKey();
 });
-EM_ASYNC_JS(void, pageSleepOrKey, (double milliseconds), {
-    await Module.page.sleepOrKey(milliseconds);
+// 1 when a key (or Ctrl+Break) ended it.
+EM_ASYNC_JS(int, pageSleepOrKey, (double milliseconds), {
+    return await Module.page.sleepOrKey(milliseconds);
+});
+// Until the player goes on from a hold.
+EM_ASYNC_JS(void, pageAwaitGoOn, (), {
+    await Module.page.awaitGoOn();
 });
 EM_JS(int, pageTakeKey, (), {
     return Module.page.takeKey();
@@ -99,23 +104,41 @@ WebBackend::~WebBackend() {
     if (current == this) current = nullptr;
 }
 
+WebBackend* WebBackend::playing() { return current; }
+
 // The browser's clock, less the time the game stood waiting for the sound.
 Micros WebBackend::now() {
     return static_cast<Micros>(std::floor((emscripten_get_now() - waitedMs_) * 1000));
 }
 
-// The browser's timers count whole milliseconds and may fire a little
-// early; the console sleeps again until its time has really come.
-void WebBackend::sleepUntil(Micros when) {
-    Micros left = when - now();
-    if (left > 0) pageSleep(std::ceil(static_cast<double>(left) / 1000));
-}
+void WebBackend::sleepUntil(Micros when) { timedWait(when, false); }
 
 void WebBackend::awaitInput() { pageAwaitKey(); }
 
-void WebBackend::awaitInputUntil(Micros when) {
+void WebBackend::awaitInputUntil(Micros when) { timedWait(when, true); }
+
+// The browser's timers count whole milliseconds and may fire a little
+// early: the wait sleeps again until its time has really come.
+void WebBackend::timedWait(Micros when, bool untilKey) {
+    Hold& hold = pageHold();
     Micros left = when - now();
-    if (left > 0) pageSleepOrKey(std::ceil(static_cast<double>(left) / 1000));
+    if (left <= 0) return;
+    followPageHold(hold.timedWaitBegins(now(), left));
+    for (;;) {
+        if (hold.held()) {
+            pageAwaitGoOn();
+            continue;
+        }
+        left = *hold.deadline() - now();
+        if (left <= 0) break;
+        double milliseconds = std::ceil(static_cast<double>(left) / 1000);
+        if (!untilKey) {
+            pageSleep(milliseconds);
+        } else if (pageSleepOrKey(milliseconds)) {
+            break;
+        }
+    }
+    hold.waitEnds();
 }
 
 void WebBackend::caption(const std::string& words) { pageCaption(words.c_str()); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/backend.h"
+#include "console/hold.h"
 #include "console/raster/font.h"
 #include "console/raster/raster.h"
 #include "console/web/tone_clock.h"
@@ -28,6 +29,11 @@ struct LinkedReplay {
     bool failed = false;
 };
 LinkedReplay linkedReplay();
+
+// The page's hold (page_hold.cpp): the page reports where the player is
+// and what they press; the game's waits follow it.
+Hold& pageHold();
+void followPageHold(HoldStep step);
 
 class WebBackend final : public ConsoleBackend {
   public:
@@ -79,7 +85,14 @@ class WebBackend final : public ConsoleBackend {
     // not simply play to its end.
     void announceReplayEnd(const std::string& note);
 
+    // The back end the game plays on, for the page's calls; null before
+    // the game starts.
+    static WebBackend* playing();
+
   private:
+    // A wait on the game's clock until `when`, which holds while the
+    // player looks away; `untilKey`: a key ends it too.
+    void timedWait(Micros when, bool untilKey);
     // Hands a tone to the page's speaker, or tells the page it is not heard.
     void playPlaced(const GameTone& tone, const std::optional<PlacedTone>& placed);
     void pictureToBytes();

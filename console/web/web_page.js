@@ -1,7 +1,8 @@
-// The page around the game: the keys for it, the end of the program, and a
-// hook that lets a test read the screen's cells and the tones the speaker
-// scheduled. It joins the picture (frames.js), the speaker (sound.js) and
-// the notices (notices.js) to the program.
+// The page around the game: the keys for it, the game's waits, what the
+// hold (console/hold.h, in the program) learns of where the player is, the
+// end of the program, and a hook that lets a test read the screen's cells
+// and the tones the speaker scheduled. It joins the picture (frames.js),
+// the speaker (sound.js) and the notices (notices.js) to the program.
 // The game's program (crawlie.js) calls `Module.page`; the
 // page's other inputs (touch.js) hand their keys over through `crawliePage`.
 "use strict";
@@ -12,10 +13,8 @@
     // as the PC's type-ahead buffer drops what does not fit.
     const mostWaiting = 64;
     const waiting = [];
-    let keyArrived = null;  // resolves the game's wait for a key
     // The key table is the program's: key events before it runs wait here.
     const early = [];
-    let keyEndsSleep = false;  // the game's sleep ends at a key too
     let breakPressed = false;  // Ctrl+Break: the game ends at its next step
     let ended = false;
     let running = false;  // the program is loaded and has started
@@ -49,7 +48,7 @@
             return sound.wanted();
         },
         held() {
-            return hold.held();
+            return held();
         },
         awake() {
             return awake.locked();
@@ -62,7 +61,8 @@
         onShow: null,
     };
 
-    const frames = crawlieFrames.create(document.getElementById("screen"), () => hold.held(), hook);
+    const held = () => running && Module._crawlie_held() !== 0;
+    const frames = crawlieFrames.create(document.getElementById("screen"), held, hook);
     const sound = crawlieSound.create(document.getElementById("sound"), hook, () => keysLine.show());
     const keysLine = crawlieNotices.keysLine(document.getElementById("keys"), sound, () => replayBytes !== null);
     const awake = crawlieAwake.create();
@@ -71,14 +71,63 @@
         awake.stop();
     });
     let pads = null;  // looks for gamepads (gamepad.js), made below
-    const hold = crawlieHold.create({
-        hush() {
-            awake.stop();
-            if (pads) pads.rest();
-            sound.hush();
-        },
-        redraw: () => frames.request(),
-    });
+
+    // --- Where the player is, for the hold ---
+    // Away while the tab is hidden or the window has lost the focus (only a
+    // blur says so, not a guess at the start); the numbers are the hold's.
+    const hidden = 1, unfocused = 4;
+    let blurred = false;
+    const reportAway = (why, away) => {
+        if (running) Module._crawlie_hold_away(why, away ? 1 : 0);
+    };
+    const reportVisibility = () => reportAway(hidden, document.visibilityState === "hidden");
+    const reportFocus = (focused) => {
+        blurred = !focused;
+        reportAway(unfocused, blurred);
+    };
+    window.addEventListener("blur", () => reportFocus(false));
+    window.addEventListener("focus", () => reportFocus(true));
+    document.addEventListener("visibilitychange", reportVisibility);
+    // Clicks and taps are seen first here, before anything else on the
+    // page: the hold takes the one that goes on and the rest of its gesture.
+    // A finger's lift goes on to the touch controls all the same, marked as
+    // taken, so that a button pressed before the hold is let go of without
+    // giving its key.
+    const gestureParts = { pointerdown: 0, pointerup: 1, pointercancel: 1, click: 2 };
+    const taken = new WeakSet();
+    const gesture = (event) => {
+        if (!running) return;
+        const fate = Module._crawlie_hold_gesture(gestureParts[event.type] ?? 3);
+        if (fate === 2) taken.add(event);
+        if (fate !== 1) return;
+        if (event.cancelable) event.preventDefault();
+        event.stopImmediatePropagation();
+    };
+    for (const type of ["pointerdown", "pointerup", "touchstart", "touchend", "mousedown", "mouseup", "click"]) {
+        window.addEventListener(type, gesture, { capture: true, passive: false });
+    }
+
+    // --- The game's waits ---
+    // One wait at a time: it ends at its time (none: -1), at the hold's word,
+    // and, if `atKey`, at a key or Ctrl+Break; it gives 1 for a key.
+    let endWait = null;
+    let endsAtKey = false;
+    function waitFor(milliseconds, atKey) {
+        return new Promise((resolve) => {
+            endsAtKey = atKey;
+            const timer = milliseconds >= 0 ? setTimeout(() => endWait(0), milliseconds) : null;
+            endWait = (byKey) => {
+                clearTimeout(timer);
+                endWait = null;
+                resolve(byKey);
+            };
+        });
+    }
+    // The hold's word: the wait looks at it again.
+    function holdChanged() {
+        frames.request();
+        if (endWait) endWait(0);
+    }
 
     // A key text for the game, from the keyboard, the touch controls or a
     // pad; the first one after a hold only goes on.
@@ -86,19 +135,14 @@
         if (ended) return;
         sound.wake();
         pads.look();
-        if (hold.takesInput()) return;
+        if (running && Module._crawlie_hold_input()) return;
         if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
         wakeGame();
     }
 
     // A game waiting for a key looks again: at a key, or at Ctrl+Break.
     function wakeGame() {
-        if (keyEndsSleep) hold.wakeEarly();
-        if (keyArrived) {
-            const resolve = keyArrived;
-            keyArrived = null;
-            resolve();
-        }
+        if (endWait && endsAtKey) endWait(1);
     }
 
     // A key event's text for the game, from the keyboard or the touch
@@ -133,27 +177,31 @@
 
     const page = {
         sleep(milliseconds) {
-            const slept = hold.sleep(milliseconds);
             // A step of play is no reason to look for a pad: listening sets
             // the browser polling for pads hundreds of times a second.
-            if (!hold.held()) awake.playing();
-            return slept;
+            awake.playing();
+            return waitFor(milliseconds, false);
         },
         // A sleep that a key (or Ctrl+Break) ends early.
         sleepOrKey(milliseconds) {
-            if (waiting.length || breakPressed) return Promise.resolve();
-            keyEndsSleep = true;
-            return hold.sleep(milliseconds).finally(() => {
-                keyEndsSleep = false;
-            });
+            if (waiting.length || breakPressed) return Promise.resolve(1);
+            return waitFor(milliseconds, true);
         },
         awaitKey() {
             if (waiting.length) return Promise.resolve();
             awake.waiting();
-            return new Promise((resolve) => {
-                keyArrived = resolve;
-            });
+            return waitFor(-1, true);
         },
+        // Held: the game waits for the player to go on.
+        awaitGoOn: () => waitFor(-1, false),
+        holdBegan() {
+            awake.stop();
+            if (pads) pads.rest();
+            sound.hush();
+            holdChanged();
+        },
+        holdEnded: holdChanged,
+        holdBack: () => frames.request(),
         takeKey() {
             return waiting.length ? waiting.shift() : -1;
         },
@@ -226,7 +274,7 @@
         giveKey,
         giveKeyOf,
         wakeAudio: () => sound.wake(),
-        tookGesture: (event) => hold.took(event),
+        tookGesture: (event) => taken.has(event),
         onEvent: null,
     };
 
@@ -236,6 +284,8 @@
         page,
         onRuntimeInitialized() {
             running = true;
+            reportVisibility();
+            reportAway(unfocused, blurred);
             keysLine.show();
             early.splice(0).forEach(giveKeyOf);
         },

@@ -132,7 +132,7 @@ void WindowBackend::handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_FINGERDOWN:
             // Heard only while held: a click or a tap goes on.
-            if (held_ && !playerAway()) endHold();
+            follow(hold_.input(now()));
             return;
         default:
             break;
@@ -145,10 +145,10 @@ void WindowBackend::takeKeys(KeyAction action) {
     switch (action.kind) {
         case KeyAction::Kind::keys:
             if (interruption_ != Interruption::none) break;
-            if (held_) {
+            if (hold_.held()) {
                 // Keys typed while held are not kept; the first the player
                 // types at the window goes on.
-                if (!playerAway()) endHold();
+                follow(hold_.input(now()));
                 break;
             }
             for (auto& key : action.keys)
@@ -228,20 +228,20 @@ void WindowBackend::caption(const std::string& words) {
 // away, and after the hold it lasts its whole length again from the moment
 // the player went on.
 void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
-    Micros began = now();
+    if (deadline) follow(hold_.timedWaitBegins(now(), *deadline - now()));
+    // The wait is over however it ends, a thrown close among them.
+    struct Over {
+        Hold& hold;
+        ~Over() { hold.waitEnds(); }
+    } over{hold_};
     for (;;) {
         if (closed_ || interruption() != Interruption::none) return;
-        if (deadline && !held_ && playerAway()) beginHold();
-        if (wentOn_) {
-            wentOn_ = false;
-            if (deadline) deadline = now() + std::max<Micros>(*deadline - began, 0);
-        }
         refresh();
         if (untilKey && !keys_.empty()) return;
         Micros start = now();
-        if (deadline && !held_ && start >= *deadline) return;
-        std::optional<Micros> until = held_ ? std::nullopt : deadline;
-        if (blinkingOnWindow_ && !held_) {
+        std::optional<Micros> until = hold_.deadline();
+        if (until && start >= *until) return;
+        if (blinkingOnWindow_ && !hold_.held()) {
             Micros edge = blinkEpoch_ + nextBlinkEdge(start - blinkEpoch_);
             until = until ? std::min(*until, edge) : edge;
         }
@@ -347,7 +347,7 @@ void WindowBackend::present(const SDL_Rect* rects, int count) {
 // resize. Nothing changed, nothing is drawn.
 void WindowBackend::refresh() {
     if (closed_) return;
-    if (held_) {
+    if (hold_.held()) {
         drawHeld();
         return;
     }

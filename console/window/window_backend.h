@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/hold.h"
 #include "console/raster/raster.h"
 #include "console/tone_output.h"
 #include "console/window/game_pads.h"
@@ -69,9 +70,7 @@ class WindowBackend final : public ConsoleBackend {
     void takeKeys(KeyAction action);
     // Holding the game while the player looks away (window_hold.cpp).
     void followWindow(const SDL_WindowEvent& event);
-    bool playerAway() const { return minimised_ || hidden_ || unfocused_; }
-    void beginHold();
-    void endHold();
+    void follow(HoldStep step);
     void drawHeld();
 
     const FontGlyphs& font_;
@@ -104,10 +103,7 @@ class WindowBackend final : public ConsoleBackend {
     PictureFit fit_;
     Samples across_, down_;
 
-    // Whether the player can see the window and type at it.
-    bool minimised_ = false, hidden_ = false, unfocused_ = false;
-    bool held_ = false;    // a wait on the game's clock is held
-    bool wentOn_ = false;  // the hold just ended: that wait starts afresh
+    Hold hold_;
 };
 
 }  // namespace crawlie

@@ -1,7 +1,8 @@
-// The window's hold: while the window is minimised, hidden or has lost the
-// keyboard focus, a wait on the game's clock stops where it is. The speaker
-// rests, the picture shows dimmed with the held notice over it, and the
-// first key, click, tap or pad button at the window goes on.
+// The window's hold (the rules in console/hold.h): while the window is
+// minimised, hidden or has lost the keyboard focus, a wait on the game's
+// clock stops where it is. The speaker rests, the picture shows dimmed with
+// the held notice over it, and the first key, click, tap or pad button at
+// the window goes on.
 #include <SDL.h>
 
 #include "console/raster/held_picture.h"
@@ -12,48 +13,55 @@ namespace crawlie {
 void WindowBackend::followWindow(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            unfocused_ = true;
+            follow(hold_.away(Away::unfocused, true));
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            unfocused_ = false;
+            follow(hold_.away(Away::unfocused, false));
             break;
         case SDL_WINDOWEVENT_HIDDEN:
-            hidden_ = true;
+            follow(hold_.away(Away::hidden, true));
             break;
         case SDL_WINDOWEVENT_SHOWN:
-            hidden_ = false;
             wholeWindow_ = true;
+            follow(hold_.away(Away::hidden, false));
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
-            minimised_ = true;
+            follow(hold_.away(Away::minimised, true));
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-            minimised_ = false;
             wholeWindow_ = true;
+            follow(hold_.away(Away::minimised, false));
             break;
         default:
             break;
     }
 }
 
-void WindowBackend::beginHold() {
-    held_ = true;
-    if (speaker_) speaker_->hush();
-    // Clicks and taps are dropped inside SDL while the game plays, so that
-    // they do not wake it; while held they go on.
-    SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_ENABLE);
-    wholeWindow_ = true;
-}
-
-void WindowBackend::endHold() {
-    held_ = false;
-    wentOn_ = true;
-    SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_IGNORE);
-    SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
-    // The device has time to come back before the wait, started afresh, ends.
-    if (speaker_) speaker_->tonesFrom(now());
-    wholeWindow_ = true;
+void WindowBackend::follow(HoldStep step) {
+    switch (step) {
+        case HoldStep::began:
+            if (speaker_) speaker_->hush();
+            // Clicks and taps are dropped inside SDL while the game plays, so
+            // that they do not wake it; while held they go on.
+            SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_ENABLE);
+            wholeWindow_ = true;
+            break;
+        case HoldStep::ended:
+            SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_IGNORE);
+            SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
+            // The device has time to come back before the wait, started
+            // afresh, ends.
+            if (speaker_) speaker_->tonesFrom(now());
+            wholeWindow_ = true;
+            break;
+        case HoldStep::back:
+            wholeWindow_ = true;
+            break;
+        case HoldStep::none:
+        case HoldStep::taken:
+            break;
+    }
 }
 
 // The whole window once as the hold begins, and again when the game's
@@ -69,7 +77,7 @@ void WindowBackend::drawHeld() {
     present(&window, 1);
     blinkingOnWindow_ = false;
     shownSinceFrame_ = false;
-    wholeWindow_ = false;  // endHold asks for the game's picture again
+    wholeWindow_ = false;  // the hold's end asks for the game's picture again
 }
 
 }  // namespace crawlie
