@@ -4,6 +4,8 @@
 // from wherever it is, as the end of the game does. The run is recorded in
 // memory, for the page to offer as a replay at its end; a page opened from
 // a replay's link plays that replay instead.
+#include <emscripten.h>
+
 #include <string>
 
 #include "console/console.h"
@@ -18,9 +20,10 @@
 
 namespace {
 
-// As long a replay as the page's link takes back (replay_link.js): hours
-// of play, and far from what the page's memory holds. Past it the recording
-// stops (the writer notes the failure), whole lines kept, as a run cut short.
+// As long a replay as the page keeps: hours of play, and far from what the
+// page's memory holds. Past it the recording stops (the writer notes the
+// failure), whole lines kept, as a run cut short; and the page's scripts
+// take no longer one back from a link or a file (crawlie_longest_replay).
 constexpr std::size_t kLongestKept = 1 << 20;
 
 // A game from the title, recorded in memory; gives the replay to offer.
@@ -73,6 +76,10 @@ std::string playReplay(crawlie::WebBackend& backend, crawlie::Replay replay) {
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int crawlie_longest_replay() {
+    return static_cast<int>(kLongestKept);
+}
 
 int main() {
     crawlie::FontLoad load = crawlie::loadFontFromBytes(crawlie::embeddedFont());

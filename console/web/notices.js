@@ -130,8 +130,9 @@ const crawlieNotices = (() => {
         }
         async function playReplayFile(file) {
             if (!takesReplayFile || !file) return;
-            if (file.size > crawlieReplayLink.longest) {
-                showNotice(`Crawlie cannot play this replay: the file is longer than the page keeps (${crawlieReplayLink.longest} bytes)`, true);
+            const longest = Module._crawlie_longest_replay();
+            if (file.size > longest) {
+                showNotice(`Crawlie cannot play this replay: the file is longer than the page keeps (${longest} bytes)`, true);
                 return;
             }
             location.hash = await crawlieReplayLink.pack(new Uint8Array(await file.arrayBuffer()));

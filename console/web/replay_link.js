@@ -6,11 +6,6 @@
 
 const crawlieReplayLink = (() => {
     const marker = "#replay=";
-    // The page keeps no longer replay than this (hours of play); the game's
-    // recording stops at the same size.
-    const longest = 1 << 20;
-    // What a link to the longest replay could hold, with room to spare.
-    const longestLink = 2 * longest;
 
     function hasReplay(fragment) {
         return fragment.startsWith(marker);
@@ -67,11 +62,13 @@ const crawlieReplayLink = (() => {
         return marker + toBase64Url(packed);
     }
 
-    // The replay's bytes from a fragment, or the reason it holds none.
-    async function unpack(fragment) {
+    // The replay's bytes from a fragment, or the reason it holds none; it
+    // may be `longest` bytes long at most.
+    async function unpack(fragment, longest) {
         const text = fragment.slice(marker.length);
         if (text === "") return { error: "the link holds no replay after #replay=" };
-        if (text.length > longestLink) return { error: "the link is longer than any replay the page keeps" };
+        // A link to the longest replay holds less than this, with room to spare.
+        if (text.length > 2 * longest) return { error: "the link is longer than any replay the page keeps" };
         const packed = fromBase64Url(text);
         if (!packed) return { error: "the link's replay is not base64url (letters, digits, - and _); it may be cut or altered" };
         if (typeof DecompressionStream === "undefined") {
@@ -94,7 +91,7 @@ const crawlieReplayLink = (() => {
         return `crawlie-${day}-${two(date.getHours())}${two(date.getMinutes())}.replay`;
     }
 
-    return { hasReplay, pack, unpack, fileName, longest };
+    return { hasReplay, pack, unpack, fileName };
 })();
 
 if (typeof module !== "undefined") module.exports = crawlieReplayLink;

@@ -247,7 +247,7 @@
         // there is none, -2 when it cannot be read (the page says why).
         async replayLength() {
             if (!crawlieReplayLink.hasReplay(location.hash)) return -1;
-            const read = await crawlieReplayLink.unpack(location.hash);
+            const read = await crawlieReplayLink.unpack(location.hash, Module._crawlie_longest_replay());
             if (read.error) {
                 notices.show("Crawlie cannot play this replay: " + read.error, true);
                 return -2;

@@ -13,6 +13,8 @@ const zlib = require("node:zlib");
 const link = require("../../console/web/replay_link.js");
 
 const replays = path.join(__dirname, "..", "replays");
+// The bound a link is read with: the page's (its program's) is a mebibyte.
+const longest = 1 << 20;
 
 test("each recorded game comes back from its link byte for byte", async () => {
     const names = fs.readdirSync(replays).filter((f) => f.endsWith(".replay"));
@@ -24,7 +26,7 @@ test("each recorded game comes back from its link byte for byte", async () => {
         // Deflate pays for base64 once there are a few keys to squeeze.
         if (bytes.length > 1000) assert.ok(fragment.length < bytes.length, `${name}: the link is no shorter than the file`);
         assert.equal(link.hasReplay(fragment), true);
-        const read = await link.unpack(fragment);
+        const read = await link.unpack(fragment, longest);
         assert.equal(read.error, undefined, name);
         assert.deepEqual(Buffer.from(read.bytes), bytes, name);
     }
@@ -37,20 +39,23 @@ test("what is not a replay's link is refused, saying why", async () => {
         ["#replay=a", /is not base64url/],           // no whole byte
         ["#replay=ab+c", /is not base64url/],        // base64, not base64url
         ["#replay=ab%20c", /is not base64url/],
-        ["#replay=" + "A".repeat(2 * link.longest + 4), /longer than any replay/],
+        ["#replay=" + "A".repeat(2 * longest + 4), /longer than any replay/],
         ["#replay=" + Buffer.from("crawlie-replay 1\n").toString("base64url"), /does not decompress/],
         [deflated(Buffer.from("crawlie-replay 1\n")).slice(0, -3), /does not decompress/],
-        [deflated(Buffer.alloc(link.longest + 1, 32)), /longer than the page keeps/],
+        [deflated(Buffer.alloc(longest + 1, 32)), /longer than the page keeps/],
         [deflated(Buffer.alloc(256 << 20, 32)), /longer than the page keeps/],
     ];
     for (const [fragment, reason] of cases) {
-        const read = await link.unpack(fragment);
+        const read = await link.unpack(fragment, longest);
         assert.equal(read.bytes, undefined, fragment.slice(0, 40));
         assert.match(read.error, reason, fragment.slice(0, 40));
     }
     // The bound itself is kept.
-    const longest = await link.unpack(deflated(Buffer.alloc(link.longest, 32)));
-    assert.equal(longest.bytes.length, link.longest);
+    const whole = await link.unpack(deflated(Buffer.alloc(longest, 32)), longest);
+    assert.equal(whole.bytes.length, longest);
+    // And a bound is the caller's: the same replay is too long for a smaller one.
+    const smaller = await link.unpack(deflated(Buffer.alloc(longest, 32)), longest - 1);
+    assert.match(smaller.error, /longer than the page keeps \(1048575 bytes\)/);
     assert.equal(link.hasReplay("#play"), false);
 });
 

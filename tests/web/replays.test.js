@@ -82,6 +82,8 @@ const captionIs = (page, start) => waitFor(page, `a caption starting "${start}"`
     (words) => document.getElementById("keys").textContent.startsWith(words), start);
 
 const linkTo = async (url, bytes) => url + await replayLink.pack(bytes);
+// The longest replay the page keeps, as its program says: a mebibyte.
+const keptLongest = 1 << 20;
 
 test("replays on the page", async (t) => {
     const { server, browser } = await servedInChromium(t, pageFolder);
@@ -151,7 +153,7 @@ test("replays on the page", async (t) => {
         const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: deadline * 1000 }), page.click("#open-replay")]);
         await Promise.all([page.waitForNavigation(), chooser.accept([worlds])]);
         await captionIs(page, "Replay 1x: SPACE holds");
-        const opened = await replayLink.unpack(new URL(page.url()).hash);
+        const opened = await replayLink.unpack(new URL(page.url()).hash, keptLongest);
         assert.deepEqual(Buffer.from(opened.bytes), fs.readFileSync(worlds), "the address holds another replay");
         assert.equal(await offered(), false, "a replay offers another");
 
@@ -168,6 +170,14 @@ test("replays on the page", async (t) => {
         await drop("crawlie-replay 2\nprogram 9.0.0\nseed 4711\n");
         await waitFor(page, "the notice", () => !document.getElementById("notice").hidden);
         assert.ok((await noticeText(page)).startsWith("Crawlie cannot play this replay: the link's replay, line 1: "));
+        // And one a byte longer than the page keeps, refused before it is read.
+        await page.goto(server.url);
+        await waitForScreen(page, "the title", onTitle);
+        await drop(" ".repeat(keptLongest + 1));
+        await waitFor(page, "the notice", () => !document.getElementById("notice").hidden);
+        assert.equal(await noticeText(page),
+            `Crawlie cannot play this replay: the file is longer than the page keeps (${keptLongest} bytes)`);
+        assert.equal(new URL(page.url()).hash, "");
 
         // Once the title is left, a file is no longer taken.
         await page.goto(server.url);
@@ -388,7 +398,7 @@ test("replays on the page", async (t) => {
         ["cut short", async () => (await bad("crawlie-replay 1\nprogram 1.0.0\nseed 4711\n")).slice(0, -6),
             "Crawlie cannot play this replay: the link's replay does not decompress; the link may be cut or altered"],
         ["a bomb", async () => "#replay=" + zlib.deflateRawSync(Buffer.alloc(64 << 20, 32)).toString("base64url"),
-            `Crawlie cannot play this replay: the link's replay is longer than the page keeps (${replayLink.longest} bytes)`],
+            `Crawlie cannot play this replay: the link's replay is longer than the page keeps (${keptLongest} bytes)`],
         ["counts that go backwards", () => bad("crawlie-replay 1\nprogram 1.0.0\nseed 4711\n5 \" \" 100\n4 \"x\" 200\n"),
             "Crawlie cannot play this replay: the link's replay, line 5: the poll count goes backwards (4 after 5)"],
         ["a newer format", () => bad("crawlie-replay 2\nprogram 9.0.0\nseed 4711\n"),
