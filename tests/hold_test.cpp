@@ -41,21 +41,20 @@ Report begins(Micros at, Micros length, HoldStep step, const char* what = "") {
 Report ends(const char* what = "") {
     return {.kind = Report::waitEnds, .deadline = std::nullopt, .what = what};
 }
-Report away(Away why, HoldStep step, bool held, const char* what = "") {
-    return {.kind = Report::lookAway,
+// The player looking away for `why` (`on`), or coming back from it.
+Report presence(bool on, Away why, HoldStep step, bool held, const char* what) {
+    return {.kind = on ? Report::lookAway : Report::comeBack,
             .why = why,
             .step = step,
             .held = held,
             .deadline = std::nullopt,
             .what = what};
 }
+Report away(Away why, HoldStep step, bool held, const char* what = "") {
+    return presence(true, why, step, held, what);
+}
 Report back(Away why, HoldStep step, bool held, const char* what = "") {
-    return {.kind = Report::comeBack,
-            .why = why,
-            .step = step,
-            .held = held,
-            .deadline = std::nullopt,
-            .what = what};
+    return presence(false, why, step, held, what);
 }
 // `deadline`: the wait's end when the input does not leave it held.
 Report key(Micros at, HoldStep step, bool held, std::optional<Micros> deadline,
