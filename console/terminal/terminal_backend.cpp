@@ -26,6 +26,10 @@ constexpr Micros kAnswerPatience = 100000;
 // Answers are looked for among the keys this long after the questions.
 constexpr Micros kLateAnswers = 3000000;
 
+// Waits up to this long sleep in the poll's own timeout, which is late by a
+// thousandth of it at most.
+constexpr Micros kPollKeepsTime = 250000;
+
 }  // namespace
 
 // The last wait the game asked for is kept to, unless a signal ends it.
@@ -136,8 +140,11 @@ void TerminalBackend::awaitInputUntil(Micros when) {
 // too small the game is held here, past any deadline, until it fits. An
 // Esc waiting for the rest of a sequence wakes the wait when its time is up.
 //
-// The terminal is read when the poll says it has bytes (the game's own key
-// polls read it too); a wait woken by its alarm makes no other call.
+// The terminal is watched only when the wait is for a key, or bytes it sent
+// must be read before the deadline: keys typed during a step's sleep wait
+// in the terminal for the game's own key poll, and wake nothing. It is read
+// when the poll says it has bytes; a wait that ends at its time makes no
+// other call.
 void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
     bool readable = !typedEarly_.empty() || answers_.waiting();
     for (;;) {
@@ -166,25 +173,29 @@ void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
             Micros lateDue = answersDue_ + 1;  // what is held is keys after all
             wake = wake ? std::min(*wake, lateDue) : lateDue;
         }
-        // A poll's own timeout may run late by a thousandth of its length
-        // (2.5 ms on a level's start pause); the alarm clock rings on time.
+        // A poll's own timeout may run late by a thousandth of its length:
+        // a step's, at most a quarter of a millisecond, but 2.5 ms on a
+        // level's start pause. Longer waits set the alarm, which rings on
+        // time, at the cost of a call.
         timespec timeout{};
         timespec* limit = nullptr;
         bool alarmSet = false;
-        if (wake) {
+        if (wake && *wake - clock() > kPollKeepsTime) {
             itimerspec at{};
             at.it_value.tv_sec = static_cast<time_t>(*wake / 1000000);
             at.it_value.tv_nsec = static_cast<long>(*wake % 1000000) * 1000;
             if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0) at.it_value.tv_nsec = 1;
             alarmSet = alarm_ >= 0 && timerfd_settime(alarm_, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
-            if (!alarmSet) {
-                Micros left = std::max<Micros>(*wake - clock(), 0);
-                timeout.tv_sec = static_cast<time_t>(left / 1000000);
-                timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
-                limit = &timeout;
-            }
         }
-        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+        if (wake && !alarmSet) {
+            Micros left = std::max<Micros>(*wake - clock(), 0);
+            timeout.tv_sec = static_cast<time_t>(left / 1000000);
+            timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
+            limit = &timeout;
+        }
+        bool watchTerminal = untilKey || tooSmall_ || !typedEarly_.empty() || answers_.waiting() ||
+                             answers_.holding() || decoder_.waitingForMore();
+        pollfd fds[3] = {{watchTerminal ? STDIN_FILENO : -1, POLLIN, 0},
                          {signals::wakeFd(), POLLIN, 0},
                          {alarmSet ? alarm_ : -1, POLLIN, 0}};
         // The alarm is not read: setting it again, before every poll that

@@ -187,6 +187,43 @@ TEST(PtySession, KeysTypedOnTheTerminal) {
     EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+// How often the program has gone to sleep, from the kernel's count.
+long sleepsOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+}
+
+// Keys typed while the game rests between its key polls stay with the
+// terminal until the next poll takes them, all of them and in order: they
+// do not wake the rest (each wake-up is a sleep begun again).
+TEST(PtySession, KeysTypedDuringARestWakeNothing) {
+    PtyTerminal pty(25, 40);
+    pty.start({kDemo, "--nap"});
+    ASSERT_TRUE(pty.waitUntil([&] { return demoIsShown(pty); }));
+    pty.type("b");  // no blinking: nothing else wakes a rest
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("key 1: 98"); })) << pty.allText();
+    long before = sleepsOf(pty.pid());
+    ASSERT_GE(before, 0);
+    for (const char* key : {"1", "2", "3", "4", "5"}) {
+        pty.type(key);
+        usleep(40000);  // each key a read of its own
+    }
+    // The first poll after them takes the first of them.
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.shows("key 2: 49"); })) << pty.allText();
+    long slept = sleepsOf(pty.pid()) - before;
+    // The rest under way when the keys came and the next one: two, or three
+    // when the count was read before the first had begun. A wake-up for
+    // each key makes it six or more.
+    EXPECT_LE(slept, 3) << "times the program went to sleep while five keys came";
+    // The others, one a poll, in order.
+    EXPECT_TRUE(pty.waitUntil([&] { return pty.shows("key 6: 53"); })) << pty.allText();
+    pty.type("q");
+    EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 // Esc and a key in one read (typed fast, pasted, or over a slow link) are
 // Alt with the key only where the entry says the terminal sends Alt so
 // (xterm's has `km`, st's not), and only for a key with an Alt code.

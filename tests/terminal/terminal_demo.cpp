@@ -4,6 +4,7 @@
 //   --throw      fails with an exception at the first key
 //   --terminate  calls std::terminate at the first key
 //   --tick       keeps resting (sleepUntil) between key polls instead of waiting for keys
+//   --nap        the same, with rests of a second
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -27,9 +28,11 @@ void echoKey(crawlie::Console& console, const std::string& key, int count) {
 
 int main(int argc, char** argv) {
     bool fail = false, tick = false, crash = false;
+    crawlie::Micros rest = 50000;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--throw") == 0) fail = true;
         if (std::strcmp(argv[i], "--tick") == 0) tick = true;
+        if (std::strcmp(argv[i], "--nap") == 0) tick = true, rest = 1000000;
         if (std::strcmp(argv[i], "--terminate") == 0) crash = true;
     }
     return crawlie::runInTerminal(nullptr, [&](crawlie::ConsoleBackend& backend) {
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
         for (int count = 1;;) {
             std::string key;
             if (tick) {
-                console.rest(50000);
+                console.rest(rest);
                 key = console.pollKey();
                 if (key.empty()) continue;
             } else {
