@@ -11,7 +11,7 @@
 #include "bench/autopilot.h"
 #include "bench/pty_game.h"
 #include "bench/syscall_count.h"
-#include "console/timing.h"
+#include "console/pace.h"
 
 namespace crawlie::bench {
 namespace {

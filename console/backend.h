@@ -9,11 +9,9 @@
 #include <string>
 
 #include "console/screen.h"
+#include "console/timing.h"
 
 namespace crawlie {
-
-// Microseconds on the platform's monotonic clock.
-using Micros = std::int64_t;
 
 // What the player's keys do at this moment of the game, for a front end
 // that names them beside the screen.
@@ -57,7 +55,7 @@ class ConsoleBackend {
     // Makes the screen visible as it stands; `blanked` shows nothing new.
     virtual void show(const ScreenGrid& screen, bool blanked) = 0;
     // A square-wave tone that starts at `start` on the clock above.
-    virtual void startTone(int hertz, Micros start, Micros length) = 0;
+    virtual void startTone(const Tone& tone) = 0;
     // Tones may start from `when` on: the speaker should be ready by then.
     virtual void tonesFrom(Micros when) = 0;
     virtual Interruption interruption() = 0;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "console/pace.h"
 #include "console/pc/cp437.h"
-#include "console/timing.h"
 
 namespace crawlie {
 
@@ -136,7 +136,7 @@ void Console::playTone(int hertz, double ticks) {
     Micros start = std::max(scheduleNow(), toneEnds_);
     Micros length = ticksToMicros(ticks);
     toneEnds_ = start + length;
-    backend_.startTone(hertz, start, length);
+    backend_.startTone(Tone{hertz, start, length});
 }
 
 void Console::countingLoop(long iterations, Micros andRest) {

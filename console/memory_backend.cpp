@@ -64,9 +64,9 @@ void MemoryBackend::show(const ScreenGrid& screen, bool blanked) {
     ++shows_;
 }
 
-void MemoryBackend::startTone(int hertz, Micros start, Micros length) {
-    tones_.push_back(RecordedTone{hertz, start, length});
-    if (speaker_) speaker_->play(hertz, start, length);
+void MemoryBackend::startTone(const Tone& tone) {
+    tones_.push_back(tone);
+    if (speaker_) speaker_->play(tone);
 }
 
 void MemoryBackend::tonesFrom(Micros when) {

@@ -15,13 +15,6 @@ namespace crawlie {
 // The script has no key left for a game that waits for one: the run is over.
 struct ScriptEnded {};
 
-struct RecordedTone {
-    int hertz;
-    Micros start;
-    Micros length;
-    bool operator==(const RecordedTone&) const = default;
-};
-
 class MemoryBackend : public ConsoleBackend {
   public:
     // A key text (as pollKey gives it) that becomes pending at virtual time `at`.
@@ -38,7 +31,7 @@ class MemoryBackend : public ConsoleBackend {
     void awaitInput() override;
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
-    void startTone(int hertz, Micros start, Micros length) override;
+    void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
     void awaitInputUntil(Micros when) override;
@@ -48,7 +41,7 @@ class MemoryBackend : public ConsoleBackend {
     // Also hands every tone on to a real speaker, as the terminal does.
     void soundThrough(ToneOutput* speaker) { speaker_ = speaker; }
 
-    const std::vector<RecordedTone>& tones() const { return tones_; }
+    const std::vector<Tone>& tones() const { return tones_; }
     void clearTones() { tones_.clear(); }
     std::size_t keysLeft() const { return keys_.size(); }
     int showCount() const { return shows_; }
@@ -75,7 +68,7 @@ class MemoryBackend : public ConsoleBackend {
     Micros interruptAt_ = -1;
     Interruption interruption_ = Interruption::none;
     std::deque<ScriptedKey> keys_;
-    std::vector<RecordedTone> tones_;
+    std::vector<Tone> tones_;
     ToneOutput* speaker_ = nullptr;
     ScreenGrid shown_;
     int shows_ = 0;

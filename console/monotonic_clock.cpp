@@ -1,7 +1,7 @@
 // The monotonic clock the game's pace and its sound both run on.
 #include <time.h>
 
-#include "console/tone_output.h"
+#include "console/timing.h"
 
 namespace crawlie {
 

@@ -3,14 +3,14 @@
 // word of when tones may come, so the device can rest in between.
 #pragma once
 
-#include "console/backend.h"
+#include "console/timing.h"
 
 namespace crawlie {
 
 class ToneOutput {
   public:
     virtual ~ToneOutput() = default;
-    virtual void play(int hertz, Micros start, Micros length) = 0;
+    virtual void play(const Tone& tone) = 0;
     // The game may start a tone from `when` on (a wait ends then, or a key
     // was just answered): a speaker that let its device go has it back.
     virtual void tonesFrom(Micros when) = 0;
@@ -21,9 +21,5 @@ class ToneOutput {
     // dropped, and the device rests until tones may come again.
     virtual void hush() = 0;
 };
-
-// CLOCK_MONOTONIC in microseconds: the one clock of the game's pace, shared
-// by the terminal back end and the sound.
-Micros monotonicMicros();
 
 }  // namespace crawlie

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "console/timing.h"
+#include "console/pace.h"
 #include "game/prompts.h"
 #include "game/scoring.h"
 #include "game/title.h"

@@ -2,7 +2,7 @@
 // counts while the player looks at it.
 #include "game/title.h"
 
-#include "console/timing.h"
+#include "console/pace.h"
 #include "game/prompts.h"
 
 namespace crawlie {

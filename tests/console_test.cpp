@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/pc/cp437.h"
 #include "console/memory_backend.h"
-#include "console/timing.h"
+#include "console/pace.h"
+#include "console/pc/cp437.h"
 
 namespace crawlie {
 namespace {
@@ -159,7 +159,7 @@ TEST_F(ConsoleTest, BackToBackTonesHoldTheCallerForThePreviousTone) {
     EXPECT_EQ(backend.now(), t0 + ticksToMicros(0.4) + ticksToMicros(1));
     const auto& tones = backend.tones();
     ASSERT_EQ(tones.size(), 3u);
-    EXPECT_EQ(tones[0], (RecordedTone{220, t0, ticksToMicros(0.4)}));
+    EXPECT_EQ(tones[0], (Tone{220, t0, ticksToMicros(0.4)}));
     EXPECT_EQ(tones[1].start, tones[0].start + tones[0].length);
     EXPECT_EQ(tones[2].start, tones[1].start + tones[1].length);
     EXPECT_NEAR(ticksToMicros(1), 54945, 1);

@@ -1,6 +1,6 @@
 // The game's states end to end: start-up, level starts, the prompts after a
 // crash, the pace of the main loop, and long games in constant stack.
-#include "console/timing.h"
+#include "console/pace.h"
 #include "game/scoring.h"
 #include "playfield/world.h"
 #include "tests/game_fixture.h"
@@ -110,7 +110,7 @@ TEST_F(FlowTest, EachCrashTellsTheFrontEndOnceAsItsToneStarts) {
     Stage stage = startAt(2);
     std::vector<MemoryBackend::ToldEvent> expected;
     auto crashTone = [this] {
-        const RecordedTone& last = backend.tones().back();
+        const Tone& last = backend.tones().back();
         EXPECT_EQ(last.hertz, 37) << "the crash tone sounds last";
         return MemoryBackend::ToldEvent{last.start, GameEvent::crash};
     };

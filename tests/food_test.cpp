@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/timing.h"
+#include "console/pace.h"
 #include "tests/game_fixture.h"
 
 namespace crawlie {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <sstream>
 
-#include "console/pc/key_texts.h"
 #include "console/memory_backend.h"
+#include "console/pc/key_texts.h"
 #include "console/replay/recording_backend.h"
 #include "game/flow.h"
 #include "programs/replay_check.h"
@@ -22,7 +22,7 @@ constexpr Micros kSecond = 1000000;
 
 struct Played {
     std::string replay;  // the recording's text, or the replay's when played
-    std::vector<RecordedTone> tones;
+    std::vector<Tone> tones;
     std::vector<MemoryBackend::ToldEvent> events;  // what the front end was told
     ScreenGrid lastScreen;
     int shows = 0;
@@ -102,9 +102,9 @@ Played play(const std::string& text, const Script& viewer = {}, bool holdAtEnd =
     return run;
 }
 
-std::vector<int> pitches(const std::vector<RecordedTone>& tones) {
+std::vector<int> pitches(const std::vector<Tone>& tones) {
     std::vector<int> hertz;
-    for (const RecordedTone& tone : tones) hertz.push_back(tone.hertz);
+    for (const Tone& tone : tones) hertz.push_back(tone.hertz);
     return hertz;
 }
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/timing.h"
+#include "console/pace.h"
 #include "tests/game_fixture.h"
 
 namespace crawlie {
@@ -316,8 +316,8 @@ TEST_F(ScoringTest, LastItemOpensTheExitAndStopsTheLine) {
     EXPECT_EQ(rowText(21, 2, 38), repeatGlyph(37, 219));
     for (int c = 2; c <= 38; ++c) EXPECT_EQ(colour(21, c), 5) << c;
     const int fanfare[] = {55, 82, 110, 165, 220};
-    std::vector<RecordedTone> got;
-    for (const RecordedTone& t : backend.tones())
+    std::vector<Tone> got;
+    for (const Tone& t : backend.tones())
         if (t.length == ticksToMicros(1)) got.push_back(t);
     ASSERT_EQ(got.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(got[i].hertz, fanfare[i]);

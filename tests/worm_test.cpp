@@ -1,6 +1,6 @@
 // The worm's movement: growth, the tick tones, the bends, the tail and what
 // a crash leaves on the screen.
-#include "console/timing.h"
+#include "console/pace.h"
 #include "tests/game_fixture.h"
 
 namespace crawlie {
@@ -37,7 +37,7 @@ TEST_F(WormTest, UnsteeredRunGrowsToEightCellsAndClosesTheGap) {
     EXPECT_EQ(glyph(13, 20), 210) << "head ╥ at row 13";
     for (int r = 14; r <= 20; ++r) EXPECT_EQ(glyph(r, 20), 186) << r;
     EXPECT_EQ(glyph(12, 20), 32);
-    for (const RecordedTone& t : backend.tones()) EXPECT_EQ(t.length, ticksToMicros(0.4));
+    for (const Tone& t : backend.tones()) EXPECT_EQ(t.length, ticksToMicros(0.4));
     EXPECT_EQ(backend.tones().size(), 8u);
 }
 
@@ -104,7 +104,7 @@ TEST_F(WormTest, CrashDrawsTheHeadOverTheObstacleAndLeavesTheTail) {
 
     stage = runStage(g, stage);  // loseWorm
     const auto& tones = backend.tones();
-    EXPECT_EQ(tones.back(), (RecordedTone{37, tones[tones.size() - 2].start + ticksToMicros(0.4),
+    EXPECT_EQ(tones.back(), (Tone{37, tones[tones.size() - 2].start + ticksToMicros(0.4),
                                           ticksToMicros(4)}))
         << "the crash tone follows the tick";
     EXPECT_EQ(stage, Stage::continuePrompt);

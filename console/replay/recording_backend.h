@@ -27,9 +27,7 @@ class RecordingBackend final : public ConsoleBackend {
     void awaitInputUntil(Micros when) override { inner_.awaitInputUntil(when); }
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
-    void startTone(int hertz, Micros start, Micros length) override {
-        inner_.startTone(hertz, start, length);
-    }
+    void startTone(const Tone& tone) override { inner_.startTone(tone); }
     void tonesFrom(Micros when) override { inner_.tonesFrom(when); }
     Interruption interruption() override { return inner_.interruption(); }
     double chooseSeed(double titleSeed) override;

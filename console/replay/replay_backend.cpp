@@ -155,8 +155,8 @@ double ReplayBackend::chooseSeed(double titleSeed) {
 
 // --- Passed through ---
 
-void ReplayBackend::startTone(int hertz, Micros start, Micros length) {
-    inner_.startTone(hertz, toInner(start), lengthOnInner(length));
+void ReplayBackend::startTone(const Tone& tone) {
+    inner_.startTone(Tone{tone.hertz, toInner(tone.start), lengthOnInner(tone.length)});
 }
 
 void ReplayBackend::tonesFrom(Micros when) { inner_.tonesFrom(toInner(when)); }

@@ -53,7 +53,7 @@ class ReplayBackend final : public ConsoleBackend {
         if (!blanked) lastShown_ = screen;
         inner_.show(screen, blanked);
     }
-    void startTone(int hertz, Micros start, Micros length) override;
+    void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override { return inner_.interruption(); }
     double chooseSeed(double titleSeed) override;

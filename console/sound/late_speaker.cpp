@@ -61,9 +61,8 @@ void LateSpeaker::close() {
         thread_.detach();  // stuck in the sound system: it ends with the program
 }
 
-void LateSpeaker::play(int hertz, Micros start, Micros length) {
-    if (SdlSpeaker* speaker = ready_.load(std::memory_order_acquire))
-        speaker->play(hertz, start, length);
+void LateSpeaker::play(const Tone& tone) {
+    if (SdlSpeaker* speaker = ready_.load(std::memory_order_acquire)) speaker->play(tone);
 }
 
 void LateSpeaker::tonesFrom(Micros when) {

@@ -39,7 +39,7 @@ class LateSpeaker final : public ToneOutput {
     // The opening has finished and found no device: the game plays silently.
     bool foundNoDevice() const { return foundNone_.load(std::memory_order_acquire); }
 
-    void play(int hertz, Micros start, Micros length) override;
+    void play(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     void hush() override;
 

@@ -196,11 +196,11 @@ void SdlSpeaker::close() {
     time_->closed();
 }
 
-void SdlSpeaker::play(int hertz, Micros start, Micros length) {
+void SdlSpeaker::play(const Tone& tone) {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    renderer_.add(Tone{hertz, start, length});
-    busyUntil_ = std::max(busyUntil_, start + length);
+    renderer_.add(tone);
+    busyUntil_ = std::max(busyUntil_, tone.start + tone.length);
     want(true);
 }
 

@@ -51,7 +51,7 @@ class SdlSpeaker final : public ToneOutput {
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
     // Queues the tone and returns at once; it sounds from `start` on.
-    void play(int hertz, Micros start, Micros length) override;
+    void play(const Tone& tone) override;
     // Has the device back, in the background, if it was let go.
     void tonesFrom(Micros when) override;
     // Silent at once, and the device let go as after a quiet while.

@@ -36,9 +36,7 @@ class SilenceNotice final : public ConsoleBackend {
         }
         inner_.show(screen, blanked);
     }
-    void startTone(int hertz, Micros start, Micros length) override {
-        inner_.startTone(hertz, start, length);
-    }
+    void startTone(const Tone& tone) override { inner_.startTone(tone); }
     void tonesFrom(Micros when) override { inner_.tonesFrom(when); }
     Interruption interruption() override { return inner_.interruption(); }
     double chooseSeed(double titleSeed) override { return inner_.chooseSeed(titleSeed); }

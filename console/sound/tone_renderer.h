@@ -8,15 +8,9 @@
 #include <optional>
 #include <span>
 
-#include "console/backend.h"
+#include "console/timing.h"
 
 namespace crawlie {
-
-struct Tone {
-    int hertz;
-    Micros start;
-    Micros length;
-};
 
 class ToneRenderer {
   public:

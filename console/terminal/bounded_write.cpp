@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/tone_output.h"
+#include "console/timing.h"
 
 namespace crawlie {
 

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "console/tone_output.h"
+#include "console/timing.h"
 
 namespace crawlie {
 namespace {

@@ -81,8 +81,8 @@ void TerminalBackend::catchUp() {
     if (owed_ > clock()) wait(owed_, false);
 }
 
-void TerminalBackend::startTone(int hertz, Micros start, Micros length) {
-    if (speaker_) speaker_->play(hertz, start, length);
+void TerminalBackend::startTone(const Tone& tone) {
+    if (speaker_) speaker_->play(tone);
 }
 
 void TerminalBackend::tonesFrom(Micros when) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/timing.h"
+#include "console/pace.h"
 
 namespace crawlie {
 
@@ -30,8 +30,8 @@ constexpr double seconds(Micros t) { return static_cast<double>(t) / 1e6; }
 
 }  // namespace
 
-std::optional<PlacedTone> ToneClock::place(int hertz, Micros start, Micros length, Micros now,
-                                           double audioNow) {
+std::optional<PlacedTone> ToneClock::place(const Tone& tone, Micros now, double audioNow) {
+    const auto [hertz, start, length] = tone;
     if (hertz <= 0 || length <= 0) return std::nullopt;
     double wanted = audioNow + kLead - seconds(now);
     // Where a tune starts afresh: its first note at the lead, though the

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "console/backend.h"
+#include "console/timing.h"
 
 namespace crawlie {
 
@@ -20,13 +20,6 @@ struct PlacedTone {
     bool continues;
 };
 
-// A tone as the game started it, on its own timeline (microseconds).
-struct GameTone {
-    int hertz;
-    Micros start;
-    Micros length;
-};
-
 class ToneClock {
   public:
     // How far ahead of the audio clock a tone is placed: enough for a game
@@ -37,11 +30,10 @@ class ToneClock {
     // held up) start again from the clocks as they stand; less is made up
     // a little at every tone.
     static constexpr double kMostBehind = 0.2;
-    // A tone of the game's timeline (`start`, `length` in microseconds) as
-    // the clocks stand now: `now` on the timeline, `audioNow` on the audio
-    // clock. Nothing when no part of it is left to hear.
-    std::optional<PlacedTone> place(int hertz, Micros start, Micros length, Micros now,
-                                    double audioNow);
+    // A tone of the game's timeline as the clocks stand now: `now` on the
+    // timeline, `audioNow` on the audio clock. Nothing when no part of it
+    // is left to hear.
+    std::optional<PlacedTone> place(const Tone& tone, Micros now, double audioNow);
 
     // How often the mapping had to start again from the clocks as they stand.
     int restarts() const { return restarts_; }

@@ -206,7 +206,7 @@ void WebBackend::show(const ScreenGrid& screen, bool blanked) {
 // touch that asked for it. The game waits at its tone meanwhile, its clock
 // stopped as in a hold, so this tone and all after it are heard whole and
 // in rhythm; the page gives up after a while, and the game goes on silent.
-void WebBackend::startTone(int hertz, Micros start, Micros length) {
+void WebBackend::startTone(const Tone& tone) {
     double audioNow = pageAudioNow();
     if (audioNow == kAudioStarting) {
         double from = emscripten_get_now();
@@ -215,19 +215,18 @@ void WebBackend::startTone(int hertz, Micros start, Micros length) {
         audioNow = pageAudioNow();
     }
     if (audioNow == kAudioStarting) {
-        playPlaced(GameTone{hertz, start, length}, std::nullopt);
+        playPlaced(tone, std::nullopt);
         return;
     }
     if (audioNow <= kNoSound) {
         // No sound before the player's first touch or key: the tone is not heard.
-        playPlaced(GameTone{hertz, start, length}, std::nullopt);
+        playPlaced(tone, std::nullopt);
         return;
     }
-    playPlaced(GameTone{hertz, start, length},
-               toneClock_.place(hertz, start, length, now(), audioNow));
+    playPlaced(tone, toneClock_.place(tone, now(), audioNow));
 }
 
-void WebBackend::playPlaced(const GameTone& tone, const std::optional<PlacedTone>& placed) {
+void WebBackend::playPlaced(const Tone& tone, const std::optional<PlacedTone>& placed) {
     auto gameStart = static_cast<double>(tone.start);
     auto gameLength = static_cast<double>(tone.length);
     if (!placed) {

@@ -59,7 +59,7 @@ class WebBackend final : public ConsoleBackend {
     void keepsRun(const std::string* replay) { run_ = replay; }
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
-    void startTone(int hertz, Micros start, Micros length) override;
+    void startTone(const Tone& tone) override;
     // The page's audio needs no warning.
     void tonesFrom(Micros) override {}
     // Ctrl+Break on the page.
@@ -94,7 +94,7 @@ class WebBackend final : public ConsoleBackend {
     // player looks away; `untilKey`: a key ends it too.
     void timedWait(Micros when, bool untilKey);
     // Hands a tone to the page's speaker, or tells the page it is not heard.
-    void playPlaced(const GameTone& tone, const std::optional<PlacedTone>& placed);
+    void playPlaced(const Tone& tone, const std::optional<PlacedTone>& placed);
     void pictureToBytes();
 
     const FontGlyphs& font_;

@@ -1,7 +1,7 @@
 // The gamepads' buttons and stick as keys, and the pads plugged in and out.
 #include "console/window/game_pads.h"
 
-#include "console/tone_output.h"
+#include "console/timing.h"
 
 namespace crawlie {
 namespace {

@@ -89,8 +89,8 @@ WindowBackend::~WindowBackend() {
 
 Micros WindowBackend::now() { return monotonicMicros(); }
 
-void WindowBackend::startTone(int hertz, Micros start, Micros length) {
-    if (speaker_) speaker_->play(hertz, start, length);
+void WindowBackend::startTone(const Tone& tone) {
+    if (speaker_) speaker_->play(tone);
 }
 
 void WindowBackend::tonesFrom(Micros when) {

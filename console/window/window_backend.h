@@ -47,7 +47,7 @@ class WindowBackend final : public ConsoleBackend {
     void awaitInput() override;
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen, bool blanked) override;
-    void startTone(int hertz, Micros start, Micros length) override;
+    void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
     void awaitInputUntil(Micros when) override;

@@ -15,7 +15,7 @@
 namespace crawlie {
 namespace {
 
-std::vector<RecordedTone> playScriptedGame(ToneOutput* speaker) {
+std::vector<Tone> playScriptedGame(ToneOutput* speaker) {
     MemoryBackend backend;
     backend.soundThrough(speaker);
     Console console{backend};
@@ -51,15 +51,15 @@ TEST(GamePace, SameStepTimesWithAndWithoutSound) {
     std::unique_ptr<SdlSpeaker> speaker = SdlSpeaker::open();
     ASSERT_NE(speaker, nullptr) << "the disk driver should open";
 
-    std::vector<RecordedTone> silent = playScriptedGame(nullptr);
-    std::vector<RecordedTone> sounding = playScriptedGame(speaker.get());
+    std::vector<Tone> silent = playScriptedGame(nullptr);
+    std::vector<Tone> sounding = playScriptedGame(speaker.get());
     speaker->close();
     std::remove(file.c_str());
 
     ASSERT_GT(silent.size(), 30u);
     EXPECT_EQ(silent, sounding);
     int ticks = 0;
-    for (const RecordedTone& tone : silent) ticks += tone.hertz == 110 || tone.hertz == 220;
+    for (const Tone& tone : silent) ticks += tone.hertz == 110 || tone.hertz == 220;
     EXPECT_GT(ticks, 20) << "the worm took its steps";
     EXPECT_EQ(silent.back().hertz, 37) << "it ended in a crash";
 }

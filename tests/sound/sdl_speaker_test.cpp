@@ -91,9 +91,9 @@ class SpeakerBackend final : public ConsoleBackend {
         return key;
     }
     void show(const ScreenGrid&, bool) override {}
-    void startTone(int hertz, Micros start, Micros length) override {
-        played.push_back(Tone{hertz, start, length});
-        speaker_.play(hertz, start, length);
+    void startTone(const Tone& tone) override {
+        played.push_back(tone);
+        speaker_.play(tone);
     }
     void tonesFrom(Micros when) override { speaker_.tonesFrom(when); }
     Interruption interruption() override { return Interruption::none; }
@@ -181,7 +181,7 @@ TEST(SdlSpeaker, DiskDriverRecordsTheGamesTonesInOrderAtTheirPace) {
         sleepUntil(monotonicMicros() + 20000);
     speaker.close();
     speaker.close();
-    speaker.play(440, clock.now(), 10000);  // after closing: nothing
+    speaker.play(Tone{440, clock.now(), 10000});  // after closing: nothing
     recording.speaker.reset();
     EXPECT_EQ(errors.finish(), "still the game's\n");
     EXPECT_FALSE(clock.stalled());
@@ -310,14 +310,14 @@ TEST(SdlSpeaker, HushStopsTheToneAndLetsTheDeviceGoAtOnce) {
     SdlSpeaker& speaker = *recording.speaker;
 
     constexpr Micros kHushAt = kStart + 300000;
-    speaker.play(440, kStart + 20000, 1000000);
+    speaker.play(Tone{440, kStart + 20000, 1000000});
     clock.sleepUntil(kHushAt);
     speaker.hush();
     // Well before the tone would have ended and the quiet run out.
     constexpr Micros kBack = kStart + 700000;
     clock.sleepUntil(kBack);
     speaker.tonesFrom(kBack);
-    speaker.play(880, kBack + 200000, 100000);
+    speaker.play(Tone{880, kBack + 200000, 100000});
     clock.sleepUntil(kBack + 500000);
     Micros end = clock.now();
     speaker.close();

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <random>
 
-#include "console/timing.h"
+#include "console/pace.h"
 #include "recording.h"
 
 namespace crawlie {

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "console/timing.h"
+#include "console/pace.h"
 
 namespace crawlie {
 namespace {
@@ -45,7 +45,7 @@ std::vector<Handed> playTicks(ToneClock& clock, const AudioClock& audio, int cou
         Micros start = first + i * kStep;
         Micros now = start + lateness[i % lateness.size()];
         double audioNow = audio.at(now);
-        out.push_back({start, clock.place(220, start, kTick, now, audioNow), audioNow});
+        out.push_back({start, clock.place(Tone{220, start, kTick}, now, audioNow), audioNow});
     }
     return out;
 }
@@ -93,7 +93,7 @@ TEST(ToneClock, BackToBackTonesRunOnWithoutAGap) {
     for (int hertz : {220, 440, 880, 1760}) {
         // Each handed over once the previous has ended, a little late.
         Micros now = start + 1500;
-        auto placed = clock.place(hertz, start, length, now, audio.at(now));
+        auto placed = clock.place(Tone{hertz, start, length}, now, audio.at(now));
         ASSERT_TRUE(placed);
         jingle.push_back(*placed);
         start += length;
@@ -106,7 +106,8 @@ TEST(ToneClock, BackToBackTonesRunOnWithoutAGap) {
         EXPECT_NEAR(jingle[i].stop - jingle[i].start, length / 1e6, 1e-9);
     }
     // After a rest the next tone stands on its own.
-    auto after = clock.place(110, start + 100000, kTick, start + 100000, audio.at(start + 100000));
+    auto after =
+        clock.place(Tone{110, start + 100000, kTick}, start + 100000, audio.at(start + 100000));
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->continues);
     EXPECT_NEAR(after->start - jingle.back().stop, 0.1, 0.002);
@@ -126,7 +127,7 @@ TEST(ToneClock, ATuneHandedOverLateIsHeardWhole) {
         for (int hertz : {220, 440, 880, 1760}) {
             if (hertz == 440) late = lateBy;
             Micros now = start + late;
-            auto placed = clock.place(hertz, start, length, now, audio.at(now));
+            auto placed = clock.place(Tone{hertz, start, length}, now, audio.at(now));
             ASSERT_TRUE(placed) << hertz << " missed";
             EXPECT_NEAR(placed->stop - placed->start, length / 1e6, 1e-9) << hertz << " cut short";
             EXPECT_GE(placed->start, audio.at(now)) << hertz;
@@ -160,13 +161,13 @@ TEST(ToneClock, ATuneStartingAfreshIsHeardWholeThoughHandedOverWithinTheSchedule
         AudioClock audio;
         Micros start = 2000000;
         if (c.afterARest) {
-            ASSERT_TRUE(clock.place(110, 1000000, kTick, 1000000, audio.at(1000000)));
+            ASSERT_TRUE(clock.place(Tone{110, 1000000, kTick}, 1000000, audio.at(1000000)));
         }
         Micros length = ticksToMicros(0.2);
         Micros now = start + c.lateBy;
         std::vector<PlacedTone> jingle;
         for (int hertz : {220, 440, 880, 1760}) {
-            auto placed = clock.place(hertz, start, length, now, audio.at(now));
+            auto placed = clock.place(Tone{hertz, start, length}, now, audio.at(now));
             ASSERT_TRUE(placed) << hertz << " missed";
             jingle.push_back(*placed);
             start += length;
@@ -186,23 +187,23 @@ TEST(ToneClock, LateTonesSoundWhatIsLeftAndPastOnesNothing) {
     ToneClock clock;
     AudioClock audio;
     Micros crashLength = ticksToMicros(4);  // 220 ms
-    ASSERT_TRUE(clock.place(220, 1000000, kTick, 1000000, audio.at(1000000)));
+    ASSERT_TRUE(clock.place(Tone{220, 1000000, kTick}, 1000000, audio.at(1000000)));
 
     // Handed over 100 ms after its start: the last 120 ms or so are heard,
     // from just ahead of the audio clock on.
     Micros start = 1000000 + kStep;
     Micros now = start + 100000;
-    auto late = clock.place(37, start, crashLength, now, audio.at(now));
+    auto late = clock.place(Tone{37, start, crashLength}, now, audio.at(now));
     ASSERT_TRUE(late);
     EXPECT_NEAR(late->start, audio.at(now) + ToneClock::kLead / 3, 1e-9);
     EXPECT_NEAR(late->stop - late->start, 0.220 - 0.100 + ToneClock::kLead * 2 / 3, 0.003);
 
     // Wholly in the past: nothing.
     Micros old = now + 500000;
-    EXPECT_FALSE(clock.place(110, old, kTick, old + 200000, audio.at(old + 200000)));
+    EXPECT_FALSE(clock.place(Tone{110, old, kTick}, old + 200000, audio.at(old + 200000)));
     // Nothing for tones the speaker cannot make.
-    EXPECT_FALSE(clock.place(0, old + 300000, kTick, old + 300000, audio.at(old + 300000)));
-    EXPECT_FALSE(clock.place(110, old + 300000, 0, old + 300000, audio.at(old + 300000)));
+    EXPECT_FALSE(clock.place(Tone{0, old + 300000, kTick}, old + 300000, audio.at(old + 300000)));
+    EXPECT_FALSE(clock.place(Tone{110, old + 300000, 0}, old + 300000, audio.at(old + 300000)));
 }
 
 TEST(ToneClock, StartsAgainAfterTheAudioClockStalls) {
@@ -247,7 +248,7 @@ TEST(ToneClock, AStoppedAudioClockKeepsTheTonesInRhythmAndApart) {
         for (int i = 0; i < 60; ++i) {
             Micros start = 1000000 + i * kStep;
             Micros now = start + 1000;
-            auto tone = clock.place(220, start, kTick, now, audioAt(now));
+            auto tone = clock.place(Tone{220, start, kTick}, now, audioAt(now));
             ASSERT_TRUE(tone) << i;
             placed.push_back(*tone);
             audioNows.push_back(audioAt(now));
@@ -278,8 +279,8 @@ TEST(ToneClock, AStoppedAudioClockKeepsTheTonesInRhythmAndApart) {
 
 // The game's first tones after the player's first touch: the food's jingle
 // as the world is drawn, then, after the start pause, the worm's ticks.
-std::vector<GameTone> firstTones(Micros from) {
-    std::vector<GameTone> tones;
+std::vector<Tone> firstTones(Micros from) {
+    std::vector<Tone> tones;
     Micros note = ticksToMicros(0.2);
     for (int hertz : {220, 440, 880, 1760}) {
         tones.push_back({hertz, from, note});
@@ -299,8 +300,8 @@ TEST(ToneClock, TheFirstTonesOnAClockJustStartedAreWholeAndInRhythm) {
         Micros first = 4000000;
         AudioClock audio{static_cast<double>(first) / 1e6 - runsAt};
         std::vector<PlacedTone> placed;
-        for (const GameTone& tone : firstTones(first)) {
-            auto at = clock.place(tone.hertz, tone.start, tone.length, tone.start, audio.at(tone.start));
+        for (const Tone& tone : firstTones(first)) {
+            auto at = clock.place(tone, tone.start, audio.at(tone.start));
             ASSERT_TRUE(at) << tone.hertz;
             EXPECT_NEAR(at->stop - at->start, tone.length / 1e6, 1e-9) << "cut short";
             placed.push_back(*at);

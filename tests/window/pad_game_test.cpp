@@ -63,9 +63,7 @@ class PadPlayer final : public ConsoleBackend {
         window_.show(screen, blanked);
         look();
     }
-    void startTone(int hertz, Micros start, Micros length) override {
-        window_.startTone(hertz, start, length);
-    }
+    void startTone(const Tone& tone) override { window_.startTone(tone); }
     void tonesFrom(Micros when) override { window_.tonesFrom(when); }
     Interruption interruption() override { return window_.interruption(); }
 
