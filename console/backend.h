@@ -1,7 +1,9 @@
-// What a platform has to offer the console: a monotonic clock to sleep on,
-// keys, a place to show the finished screen and a speaker. Four back ends
-// implement it: the terminal, the window, the web page and the in-memory one
-// the tests drive; game code never sees it.
+// What a platform has to offer the console: a monotonic clock to wait on,
+// keys, a place to show the finished screen and a speaker. Six back ends
+// implement it: the terminal, the window and the web page; the in-memory one
+// the tests drive; and two that wrap another and pass its calls on
+// (forwarding_backend.h), the recording of a run and the playing of a
+// replay. Game code never sees any of them.
 #pragma once
 
 #include <cstdint>
@@ -40,30 +42,42 @@ enum class Interruption {
     terminate  // asked to stop: 143
 };
 
+// What a wait waits for: a time on the clock, a key, or whichever of the
+// two comes first. Made only by the three below, so a wait that a key does
+// not end always has its deadline.
+struct Wait {
+    static constexpr Wait until(Micros when) { return Wait(when, false); }
+    static constexpr Wait forKey() { return Wait(std::nullopt, true); }
+    static constexpr Wait forKeyUntil(Micros when) { return Wait(when, true); }
+
+    std::optional<Micros> deadline;  // none: as long as it takes
+    bool endsAtKey;                  // a waiting key ends it too
+    bool operator==(const Wait&) const = default;
+
+  private:
+    constexpr Wait(std::optional<Micros> when, bool key) : deadline(when), endsAtKey(key) {}
+};
+
 class ConsoleBackend {
   public:
     virtual ~ConsoleBackend() = default;
 
     virtual Micros now() = 0;
-    // Sleeps until `when`; may return early when an interruption arrives.
-    virtual void sleepUntil(Micros when) = 0;
-    // Blocks until a key may be waiting or an interruption arrives. Never
-    // spins.
-    virtual void awaitInput() = 0;
+    // Returns once the deadline has come, a key is waiting (where the wait
+    // ends at one) or an interruption arrives; it may also return before
+    // (a back end that wraps another wakes for its viewer's keys), and the
+    // console then looks again. Never spins.
+    virtual void wait(const Wait& what) = 0;
     // The oldest waiting key as its key text (see Console::pollKey), if any.
     virtual std::optional<std::string> nextKey() = 0;
-    // Makes the screen visible as it stands; `blanked` shows nothing new.
-    virtual void show(const ScreenGrid& screen, bool blanked) = 0;
-    // A square-wave tone that starts at `start` on the clock above.
+    // Makes the screen visible as it stands.
+    virtual void show(const ScreenGrid& screen) = 0;
+    // A square-wave tone, placed on the clock above.
     virtual void startTone(const Tone& tone) = 0;
     // Tones may start from `when` on: the speaker should be ready by then.
     virtual void tonesFrom(Micros when) = 0;
     virtual Interruption interruption() = 0;
 
-    // Waits until `when`, or less when a key may be waiting or an
-    // interruption arrives: a back end that wraps another wakes for its
-    // viewer's keys with it.
-    virtual void awaitInputUntil(Micros when) { sleepUntil(when); }
     // The seed the title chose from how long it waited. A back end that
     // plays a recorded run gives the recorded seed instead.
     virtual double chooseSeed(double titleSeed) { return titleSeed; }

@@ -85,7 +85,7 @@ void Console::unblankDisplay() {
 
 void Console::present() {
     if (!changed_ || blanked_) return;
-    backend_.show(screen_, blanked_);
+    backend_.show(screen_);
     changed_ = false;
 }
 
@@ -100,7 +100,7 @@ Micros Console::awaitKey() {
     present();
     checkBreak();
     Micros start = backend_.now();
-    backend_.awaitInput();
+    backend_.wait(Wait::forKey());
     // The answer to a prompt is often followed by a jingle at once.
     Micros now = backend_.now();
     backend_.tonesFrom(now);
@@ -126,7 +126,7 @@ void Console::waitUntil(Micros when) {
     for (;;) {
         checkBreak();
         if (backend_.now() >= when) break;
-        backend_.sleepUntil(when);
+        backend_.wait(Wait::until(when));
     }
     pace_ = std::max(pace_, when);
 }

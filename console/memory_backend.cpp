@@ -26,29 +26,26 @@ void MemoryBackend::advanceTo(Micros when) {
     clock_ = when;
 }
 
-void MemoryBackend::sleepUntil(Micros when) {
+void MemoryBackend::wait(const Wait& what) {
+    bool keyWaiting = !keys_.empty() && keys_.front().at <= clock_;
+    if (what.endsAtKey && keyWaiting) return;
+    Micros next = what.endsAtKey && !keys_.empty() ? keys_.front().at : -1;
+    if (!what.deadline) {
+        // Only a key ends it: the script has one to come, or the run is over.
+        if (interruptAt_ >= clock_ && (next < 0 || interruptAt_ < next)) {
+            advanceTo(interruptAt_);
+            return;
+        }
+        if (next < 0) throw ScriptEnded{};
+        advanceTo(next);
+        return;
+    }
+    Micros when = next >= 0 ? std::min(*what.deadline, next) : *what.deadline;
     if (interruptAt_ >= 0 && when > interruptAt_ && clock_ < interruptAt_) {
         advanceTo(interruptAt_);
         return;
     }
     advanceTo(when);
-}
-
-void MemoryBackend::awaitInput() {
-    if (!keys_.empty() && keys_.front().at <= clock_) return;
-    Micros next = keys_.empty() ? -1 : keys_.front().at;
-    if (interruptAt_ >= clock_ && (next < 0 || interruptAt_ < next)) {
-        advanceTo(interruptAt_);
-        return;
-    }
-    if (next < 0) throw ScriptEnded{};
-    advanceTo(next);
-}
-
-void MemoryBackend::awaitInputUntil(Micros when) {
-    if (!keys_.empty() && keys_.front().at <= clock_) return;
-    if (!keys_.empty()) when = std::min(when, keys_.front().at);
-    sleepUntil(when);
 }
 
 std::optional<std::string> MemoryBackend::nextKey() {
@@ -58,8 +55,7 @@ std::optional<std::string> MemoryBackend::nextKey() {
     return key;
 }
 
-void MemoryBackend::show(const ScreenGrid& screen, bool blanked) {
-    if (blanked) return;
+void MemoryBackend::show(const ScreenGrid& screen) {
     shown_ = screen;
     ++shows_;
 }

@@ -27,14 +27,14 @@ class MemoryBackend : public ConsoleBackend {
     void interruptAt(Micros at, Interruption why);
 
     Micros now() override { return clock_; }
-    void sleepUntil(Micros when) override;
-    void awaitInput() override;
+    // At once: to the deadline, or to the next scripted key or interruption
+    // before it.
+    void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen, bool blanked) override;
+    void show(const ScreenGrid& screen) override;
     void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
-    void awaitInputUntil(Micros when) override;
     void keysNow(KeysNow keys) override;
     void gameEvent(GameEvent event) override { events_.push_back({clock_, event}); }
 

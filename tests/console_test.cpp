@@ -208,12 +208,13 @@ TEST_F(ConsoleTest, BreakStopsTheProgramAtTheNextWait) {
 // suspension does: one sleep returns seconds late.
 struct HoldingBackend : MemoryBackend {
     Micros holdAt = -1;
-    void sleepUntil(Micros when) override {
-        if (holdAt >= 0 && when > holdAt) {
+    void wait(const Wait& what) override {
+        Wait held = what;
+        if (holdAt >= 0 && what.deadline && !what.endsAtKey && *what.deadline > holdAt) {
             holdAt = -1;
-            when += 5000000;
+            *held.deadline += 5000000;
         }
-        MemoryBackend::sleepUntil(when);
+        MemoryBackend::wait(held);
     }
 };
 

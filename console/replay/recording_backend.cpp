@@ -4,7 +4,7 @@
 namespace crawlie {
 
 RecordingBackend::RecordingBackend(ConsoleBackend& inner, ReplayWriter& writer)
-    : inner_(inner), writer_(writer), start_(inner.now()) {}
+    : ForwardingBackend(inner), writer_(writer), start_(inner.now()) {}
 
 std::optional<std::string> RecordingBackend::nextKey() {
     ++polls_;
@@ -16,9 +16,9 @@ std::optional<std::string> RecordingBackend::nextKey() {
     return key;
 }
 
-void RecordingBackend::show(const ScreenGrid& screen, bool blanked) {
-    if (!blanked) lastShown_ = screen;
-    inner_.show(screen, blanked);
+void RecordingBackend::show(const ScreenGrid& screen) {
+    lastShown_ = screen;
+    inner_.show(screen);
 }
 
 // Told once, as it happens: the player keeps playing, knowing the run is

@@ -1,14 +1,14 @@
 // Recording a run: a back end that wraps the front end's and passes
-// everything through, noting the title's seed and each key the game took,
+// everything on, noting the title's seed and each key the game took,
 // with the poll that returned it and the time on the game's clock.
 #pragma once
 
-#include "console/backend.h"
+#include "console/forwarding_backend.h"
 #include "console/replay/replay.h"
 
 namespace crawlie {
 
-class RecordingBackend final : public ConsoleBackend {
+class RecordingBackend final : public ForwardingBackend {
   public:
     RecordingBackend(ConsoleBackend& inner, ReplayWriter& writer);
 
@@ -21,23 +21,13 @@ class RecordingBackend final : public ConsoleBackend {
     // The screen as the front end last showed it (blank before the first).
     const ScreenGrid& lastShown() const { return lastShown_; }
 
-    Micros now() override { return inner_.now(); }
-    void sleepUntil(Micros when) override { inner_.sleepUntil(when); }
-    void awaitInput() override { inner_.awaitInput(); }
-    void awaitInputUntil(Micros when) override { inner_.awaitInputUntil(when); }
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen, bool blanked) override;
-    void startTone(const Tone& tone) override { inner_.startTone(tone); }
-    void tonesFrom(Micros when) override { inner_.tonesFrom(when); }
-    Interruption interruption() override { return inner_.interruption(); }
+    void show(const ScreenGrid& screen) override;
     double chooseSeed(double titleSeed) override;
-    void keysNow(KeysNow keys) override { inner_.keysNow(keys); }
-    void gameEvent(GameEvent event) override { inner_.gameEvent(event); }
 
   private:
     void noticeFailure();
 
-    ConsoleBackend& inner_;
     ReplayWriter& writer_;
     ScreenGrid lastShown_;
     std::string failureWords_;

@@ -30,11 +30,13 @@
 //     // ReplayBackend(backend, replay, true) keeps the last screen, when
 //     // the keys run out, until the viewer presses a key.
 //
-// What a front end may offer (console/backend.h), all with defaults:
-//   awaitInputUntil(when)  wakes for a key before `when`: the viewer's SPACE,
-//                          + - and ESC then act at once, not after a wait
+// What a front end's back end (console/backend.h) gives the replay:
+//   wait(Wait::forKeyUntil(when))  wakes for a key before `when`: the
+//                          viewer's SPACE, + - and ESC then act at once,
+//                          not after a wait
 //   caption(words)         the replay's keys and speed, shown beside the
-//                          screen where there is room ("" takes them away)
+//                          screen where there is room ("" takes them away;
+//                          a front end without room leaves the default)
 // The one-line check is programs/replay_check.h (checkReplay, screenDigest);
 // tests/replays/NAME.screens hold the screens every front end must show.
 //

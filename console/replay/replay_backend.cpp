@@ -7,7 +7,7 @@
 namespace crawlie {
 
 ReplayBackend::ReplayBackend(ConsoleBackend& inner, Replay replay, bool holdAtEnd)
-    : inner_(inner), replay_(std::move(replay)), holdAtEnd_(holdAtEnd), innerAnchor_(inner.now()) {
+    : ForwardingBackend(inner), replay_(std::move(replay)), holdAtEnd_(holdAtEnd), innerAnchor_(inner.now()) {
     tellViewer();
 }
 
@@ -80,26 +80,33 @@ void ReplayBackend::waitOnReplayClock(Micros when) {
         takeViewerKeys();
         if (inner_.interruption() != Interruption::none) return;
         if (held_) {
-            inner_.awaitInput();
+            inner_.wait(Wait::forKey());
             continue;
         }
         if (now() >= when) return;
-        inner_.awaitInputUntil(toInner(when));
+        inner_.wait(Wait::forKeyUntil(toInner(when)));
     }
 }
 
-void ReplayBackend::sleepUntil(Micros when) { waitOnReplayClock(when); }
+void ReplayBackend::wait(const Wait& what) {
+    if (!what.endsAtKey)
+        waitOnReplayClock(*what.deadline);
+    else if (what.deadline)
+        awaitKeyUntil(*what.deadline);
+    else
+        awaitRecordedKey();
+}
 
 // --- The recorded keys ---
 
 // The recording's wait for a key lasted until the key came: this one lasts
 // as long, measured from where the two clocks stood at the last key.
-void ReplayBackend::awaitInput() {
+void ReplayBackend::awaitRecordedKey() {
     for (;;) {
         takeViewerKeys();
         if (inner_.interruption() != Interruption::none) return;
         if (held_) {
-            inner_.awaitInput();
+            inner_.wait(Wait::forKey());
             continue;
         }
         if (next_ == replay_.keys.size()) {
@@ -113,11 +120,11 @@ void ReplayBackend::awaitInput() {
         polls_ = std::max(polls_, key.poll - 1);
         Micros due = key.at + offset_;
         if (now() >= due) return;
-        inner_.awaitInputUntil(toInner(due));
+        inner_.wait(Wait::forKeyUntil(toInner(due)));
     }
 }
 
-void ReplayBackend::awaitInputUntil(Micros when) {
+void ReplayBackend::awaitKeyUntil(Micros when) {
     if (next_ < replay_.keys.size() && replay_.keys[next_].poll == polls_ + 1)
         when = std::min(when, replay_.keys[next_].at + offset_);
     waitOnReplayClock(when);
@@ -132,7 +139,7 @@ void ReplayBackend::keysRanOut() {
         for (;;) {
             if (inner_.interruption() != Interruption::none) return;
             if (inner_.nextKey()) break;
-            inner_.awaitInput();
+            inner_.wait(Wait::forKey());
         }
     }
     throw ReplayOver{ReplayOver::keysRanOut};

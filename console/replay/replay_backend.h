@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "console/backend.h"
+#include "console/forwarding_backend.h"
 #include "console/replay/replay.h"
 
 namespace crawlie {
@@ -18,7 +18,7 @@ struct ReplayOver {
     enum Why { keysRanOut, viewerEnded } why;
 };
 
-class ReplayBackend final : public ConsoleBackend {
+class ReplayBackend final : public ForwardingBackend {
   public:
     // `holdAtEnd`: when the keys run out, the last screen stays until the
     // viewer presses a key (a front end someone watches); without it, the
@@ -45,20 +45,15 @@ class ReplayBackend final : public ConsoleBackend {
     const ScreenGrid& lastShown() const { return lastShown_; }
 
     Micros now() override;
-    void sleepUntil(Micros when) override;
-    void awaitInput() override;
-    void awaitInputUntil(Micros when) override;
+    void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen, bool blanked) override {
-        if (!blanked) lastShown_ = screen;
-        inner_.show(screen, blanked);
+    void show(const ScreenGrid& screen) override {
+        lastShown_ = screen;
+        inner_.show(screen);
     }
     void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
-    Interruption interruption() override { return inner_.interruption(); }
     double chooseSeed(double titleSeed) override;
-    void keysNow(KeysNow keys) override { inner_.keysNow(keys); }
-    void gameEvent(GameEvent event) override { inner_.gameEvent(event); }
 
   private:
     void takeViewerKeys();
@@ -67,10 +62,11 @@ class ReplayBackend final : public ConsoleBackend {
     Micros toInner(Micros replayTime) const;
     Micros lengthOnInner(Micros length) const;
     void waitOnReplayClock(Micros when);
+    void awaitRecordedKey();
+    void awaitKeyUntil(Micros when);
     // Returns only for an interruption.
     void keysRanOut();
 
-    ConsoleBackend& inner_;
     Replay replay_;
     bool holdAtEnd_;
     std::size_t next_ = 0;    // the recorded key to come

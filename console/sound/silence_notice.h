@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console/backend.h"
+#include "console/forwarding_backend.h"
 #include "console/sound/late_speaker.h"
 
 namespace crawlie {
@@ -17,30 +17,20 @@ inline constexpr const char* kNoSoundCaption = "No sound: no sound device could 
 inline constexpr const char* kNoSoundLine =
     "the game played without sound: no sound device could be opened";
 
-// A back end around the front end's that passes everything through and
-// adds the word to its caption once the speaker has found no device.
-class SilenceNotice final : public ConsoleBackend {
+// A back end around the front end's that passes everything on and adds
+// the word to its caption once the speaker has found no device.
+class SilenceNotice final : public ForwardingBackend {
   public:
     SilenceNotice(ConsoleBackend& inner, const LateSpeaker& speaker)
-        : inner_(inner), speaker_(speaker) {}
+        : ForwardingBackend(inner), speaker_(speaker) {}
 
-    Micros now() override { return inner_.now(); }
-    void sleepUntil(Micros when) override { inner_.sleepUntil(when); }
-    void awaitInput() override { inner_.awaitInput(); }
-    void awaitInputUntil(Micros when) override { inner_.awaitInputUntil(when); }
-    std::optional<std::string> nextKey() override { return inner_.nextKey(); }
-    void show(const ScreenGrid& screen, bool blanked) override {
+    void show(const ScreenGrid& screen) override {
         if (!told_ && speaker_.foundNoDevice()) {
             told_ = true;
             tell();
         }
-        inner_.show(screen, blanked);
+        inner_.show(screen);
     }
-    void startTone(const Tone& tone) override { inner_.startTone(tone); }
-    void tonesFrom(Micros when) override { inner_.tonesFrom(when); }
-    Interruption interruption() override { return inner_.interruption(); }
-    double chooseSeed(double titleSeed) override { return inner_.chooseSeed(titleSeed); }
-    void gameEvent(GameEvent event) override { inner_.gameEvent(event); }
     void caption(const std::string& words) override {
         words_ = words;
         tell();
@@ -52,7 +42,6 @@ class SilenceNotice final : public ConsoleBackend {
         inner_.caption(words_.empty() ? kNoSoundCaption : words_ + " - " + kNoSoundCaption);
     }
 
-    ConsoleBackend& inner_;
     const LateSpeaker& speaker_;
     std::string words_;
     bool told_ = false;

@@ -78,7 +78,7 @@ Micros TerminalBackend::clock() const { return monotonicMicros(); }
 // key. The tones of a tune, each played as the one before ends, are placed
 // on the speaker's timeline meanwhile and wake nothing.
 void TerminalBackend::catchUp() {
-    if (owed_ > clock()) wait(owed_, false);
+    if (owed_ > clock()) sleep(owed_, false);
 }
 
 void TerminalBackend::startTone(const Tone& tone) {
@@ -124,16 +124,13 @@ void TerminalBackend::handleSignals() {
     if (p.resized) fitToTerminal();
 }
 
-void TerminalBackend::sleepUntil(Micros when) { owed_ = std::max(owed_, when); }
-
-void TerminalBackend::awaitInput() {
+void TerminalBackend::wait(const Wait& what) {
+    if (!what.endsAtKey) {
+        owed_ = std::max(owed_, *what.deadline);
+        return;
+    }
     catchUp();
-    wait(std::nullopt, true);
-}
-
-void TerminalBackend::awaitInputUntil(Micros when) {
-    catchUp();
-    wait(when, true);
+    sleep(what.deadline, true);
 }
 
 // Sleeps in poll on the terminal and the signal pipe. While the window is
@@ -145,7 +142,7 @@ void TerminalBackend::awaitInputUntil(Micros when) {
 // in the terminal for the game's own key poll, and wake nothing. It is read
 // when the poll says it has bytes; a wait that ends at its time makes no
 // other call.
-void TerminalBackend::wait(std::optional<Micros> deadline, bool untilKey) {
+void TerminalBackend::sleep(std::optional<Micros> deadline, bool untilKey) {
     bool readable = !typedEarly_.empty() || answers_.waiting();
     for (;;) {
         handleSignals();

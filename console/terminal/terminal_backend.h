@@ -34,14 +34,14 @@ class TerminalBackend final : public ConsoleBackend {
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
     Micros now() override;
-    void sleepUntil(Micros when) override;
-    void awaitInput() override;
+    // A wait on the clock alone is only noted, and slept in one go before
+    // the next drawing, key poll or wait for a key (see catchUp).
+    void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen, bool blanked) override;
+    void show(const ScreenGrid& screen) override;
     void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
-    void awaitInputUntil(Micros when) override;
     void caption(const std::string& words) override;
 
   private:
@@ -54,7 +54,7 @@ class TerminalBackend final : public ConsoleBackend {
     void handleSignals();
     void readKeys();
     void interrupt(Interruption why);
-    void wait(std::optional<Micros> deadline, bool untilKey);
+    void sleep(std::optional<Micros> deadline, bool untilKey);
     void fitToTerminal();
     void redrawAll();
     void drawChanges(std::uint32_t rows);

@@ -23,8 +23,7 @@ bool looksTheSame(Cell a, Cell b) {
 
 }  // namespace
 
-void TerminalBackend::show(const ScreenGrid& screen, bool blanked) {
-    if (blanked) return;
+void TerminalBackend::show(const ScreenGrid& screen) {
     catchUp();
     // The rows the game changed; a step changes two or three.
     static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");

@@ -111,11 +111,10 @@ Micros WebBackend::now() {
     return static_cast<Micros>(std::floor((emscripten_get_now() - waitedMs_) * 1000));
 }
 
-void WebBackend::sleepUntil(Micros when) { timedWait(when, false); }
-
-void WebBackend::awaitInput() { pageAwaitKey(); }
-
-void WebBackend::awaitInputUntil(Micros when) { timedWait(when, true); }
+void WebBackend::wait(const Wait& what) {
+    if (!what.deadline) return pageAwaitKey();
+    timedWait(*what.deadline, what.endsAtKey);
+}
 
 // The browser's timers count whole milliseconds and may fire a little
 // early: the wait sleeps again until its time has really come.
@@ -195,9 +194,8 @@ Interruption WebBackend::interruption() {
     return pageBreakPressed() ? Interruption::breakKey : Interruption::none;
 }
 
-void WebBackend::show(const ScreenGrid& screen, bool blanked) {
+void WebBackend::show(const ScreenGrid& screen) {
     shown_ = screen;
-    blanked_ = blanked;
     blinking_ = anyBlinkingCell(screen);
     pageScreenChanged();
 }
@@ -258,14 +256,14 @@ LinkedReplay linkedReplay() {
 
 Micros WebBackend::drawFrame() {
     Micros elapsed = now() - blinkEpoch_;
-    rasterise(shown_, font_, blinkShowsForegroundAt(elapsed), blanked_, picture_);
+    rasterise(shown_, font_, blinkShowsForegroundAt(elapsed), false, picture_);
     pictureToBytes();
-    if (!blinking_ || blanked_) return -1;
+    if (!blinking_) return -1;
     return nextBlinkEdge(elapsed) - elapsed;
 }
 
 void WebBackend::drawHeldFrame() {
-    drawHeldPicture(shown_, font_, blanked_, picture_);
+    drawHeldPicture(shown_, font_, false, picture_);
     pictureToBytes();
 }
 
@@ -341,9 +339,5 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* crawlie_shown_cells() {
     static_assert(sizeof(crawlie::ScreenGrid) == crawlie::kRows * crawlie::kColumns * 2);
     if (!crawlie::current) return nullptr;
     return reinterpret_cast<const std::uint8_t*>(&crawlie::current->shown());
-}
-
-EMSCRIPTEN_KEEPALIVE int crawlie_shown_blanked() {
-    return crawlie::current && crawlie::current->blanked() ? 1 : 0;
 }
 }

@@ -43,10 +43,9 @@ class WebBackend final : public ConsoleBackend {
     WebBackend& operator=(const WebBackend&) = delete;
 
     Micros now() override;
-    void sleepUntil(Micros when) override;
-    void awaitInput() override;
-    // Wakes at a key too: a replay's viewer steers it at once.
-    void awaitInputUntil(Micros when) override;
+    // A wait with a deadline that ends at a key too is what lets a
+    // replay's viewer steer it at once.
+    void wait(const Wait& what) override;
     // In the keys line under the picture, instead of the game's keys.
     void caption(const std::string& words) override;
     // The keys line names the keys that work now; at the game over the page
@@ -58,7 +57,7 @@ class WebBackend final : public ConsoleBackend {
     // null for none.
     void keepsRun(const std::string* replay) { run_ = replay; }
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen, bool blanked) override;
+    void show(const ScreenGrid& screen) override;
     void startTone(const Tone& tone) override;
     // The page's audio needs no warning.
     void tonesFrom(Micros) override {}
@@ -76,7 +75,6 @@ class WebBackend final : public ConsoleBackend {
     // width and height in pixels (a width of 0: none changed).
     const std::uint16_t* changed() const { return changed_; }
     const ScreenGrid& shown() const { return shown_; }
-    bool blanked() const { return blanked_; }
 
     // The program has ended: the page says so, offers a new start and the
     // run's replay (`replay`; empty when there is none to offer).
@@ -100,7 +98,6 @@ class WebBackend final : public ConsoleBackend {
     const FontGlyphs& font_;
     double waitedMs_ = 0;  // the game stood waiting for the sound; now() leaves it out
     ScreenGrid shown_;
-    bool blanked_ = false;
     bool blinking_ = false;  // a blinking cell is on the screen
     Micros blinkEpoch_;      // blinking runs from here
     Picture picture_;

@@ -209,12 +209,6 @@ std::optional<std::string> WindowBackend::nextKey() {
     return key;
 }
 
-void WindowBackend::sleepUntil(Micros when) { wait(when, false); }
-
-void WindowBackend::awaitInput() { wait(std::nullopt, true); }
-
-void WindowBackend::awaitInputUntil(Micros when) { wait(when, true); }
-
 void WindowBackend::caption(const std::string& words) {
     std::string title = words.empty() ? "Crawlie" : "Crawlie - " + words;
     SDL_SetWindowTitle(window_, title.c_str());
@@ -227,8 +221,8 @@ void WindowBackend::caption(const std::string& words) {
 // on the game's clock (one with a deadline) holds while the player looks
 // away, and after the hold it lasts its whole length again from the moment
 // the player went on.
-void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
-    if (deadline) follow(hold_.timedWaitBegins(now(), *deadline - now()));
+void WindowBackend::wait(const Wait& what) {
+    if (what.deadline) follow(hold_.timedWaitBegins(now(), *what.deadline - now()));
     // The wait is over however it ends, a thrown close among them.
     struct Over {
         Hold& hold;
@@ -237,7 +231,7 @@ void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
     for (;;) {
         if (closed_ || interruption() != Interruption::none) return;
         refresh();
-        if (untilKey && !keys_.empty()) return;
+        if (what.endsAtKey && !keys_.empty()) return;
         Micros start = now();
         std::optional<Micros> until = hold_.deadline();
         if (until && start >= *until) return;
@@ -265,9 +259,8 @@ void WindowBackend::wait(std::optional<Micros> deadline, bool untilKey) {
     }
 }
 
-void WindowBackend::show(const ScreenGrid& screen, bool blanked) {
+void WindowBackend::show(const ScreenGrid& screen) {
     wanted_ = screen;
-    wantedBlanked_ = blanked;
     shownSinceFrame_ = true;
     refresh();
 }
@@ -357,10 +350,10 @@ void WindowBackend::refresh() {
         phaseOnWindow_ = phase;
         return;  // the usual case while waiting: nothing to look at
     }
-    bool whole = wholeWindow_ || wantedBlanked_ != blankedOnWindow_;
+    bool whole = wholeWindow_;
     std::vector<int>& cells = changedCells_;
     cells.clear();
-    if (!whole && !wantedBlanked_) {
+    if (!whole) {
         for (int i = 0; i < kRows * kColumns; ++i) {
             Cell want = wanted_.cells[i / kColumns][i % kColumns];
             Cell had = onWindow_.cells[i / kColumns][i % kColumns];
@@ -372,9 +365,6 @@ void WindowBackend::refresh() {
             shownSinceFrame_ = false;
             return;
         }
-    } else if (!whole) {
-        shownSinceFrame_ = false;
-        return;  // blanked, and already shown black
     }
 
     std::optional<bool> refitted = fitFrame();
@@ -382,7 +372,7 @@ void WindowBackend::refresh() {
     whole = whole || *refitted;
     if (!frame_ || fit_.width == 0) return;
     if (whole) {
-        rasterise(wanted_, font_, phase, wantedBlanked_, picture_);
+        rasterise(wanted_, font_, phase, false, picture_);
     } else {
         for (int i : cells)
             rasteriseCell(wanted_, font_, phase, false, i / kColumns + 1, i % kColumns + 1,
@@ -416,8 +406,7 @@ void WindowBackend::refresh() {
     }
     onWindow_ = wanted_;
     phaseOnWindow_ = phase;
-    blankedOnWindow_ = wantedBlanked_;
-    blinkingOnWindow_ = !wantedBlanked_ && anyBlinkingCell(wanted_);
+    blinkingOnWindow_ = anyBlinkingCell(wanted_);
     wholeWindow_ = false;
     shownSinceFrame_ = false;
 }

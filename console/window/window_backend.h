@@ -43,14 +43,12 @@ class WindowBackend final : public ConsoleBackend {
     WindowBackend& operator=(const WindowBackend&) = delete;
 
     Micros now() override;
-    void sleepUntil(Micros when) override;
-    void awaitInput() override;
+    void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen, bool blanked) override;
+    void show(const ScreenGrid& screen) override;
     void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
-    void awaitInputUntil(Micros when) override;
     // In the window's title, after the game's name.
     void caption(const std::string& words) override;
 
@@ -59,7 +57,6 @@ class WindowBackend final : public ConsoleBackend {
     // Without word from a sleep, whether the server sent something is asked.
     void takeEvents(std::optional<bool> serverSent = std::nullopt);
     bool sleepOnConnection(int timeout);
-    void wait(std::optional<Micros> deadline, bool untilKey);
     bool blinkPhaseAt(Micros when) const;
     void refresh();
     void refit(int width, int height);
@@ -91,9 +88,7 @@ class WindowBackend final : public ConsoleBackend {
     bool closed_ = false;
 
     ScreenGrid wanted_;  // the last screen the game showed
-    bool wantedBlanked_ = false;
     ScreenGrid onWindow_;  // what the window shows now
-    bool blankedOnWindow_ = false;
     bool phaseOnWindow_ = true;
     bool blinkingOnWindow_ = false;  // a cell on the window blinks
     bool shownSinceFrame_ = false;   // the game showed a screen since the last look

@@ -149,8 +149,8 @@ TEST_F(RasterTest, EveryGlyphTheGameShowsHasItsOwnPicture) {
     std::set<int> seen;
     struct Watching : MemoryBackend {
         std::set<int>* seen;
-        void show(const ScreenGrid& s, bool blanked) override {
-            MemoryBackend::show(s, blanked);
+        void show(const ScreenGrid& s) override {
+            MemoryBackend::show(s);
             for (const auto& line : s.cells)
                 for (Cell c : line) seen->insert(c.glyph);
         }

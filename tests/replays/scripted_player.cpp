@@ -112,9 +112,10 @@ void ScriptedPlayer::answerPrompt() {
     }
 }
 
-void ScriptedPlayer::awaitInput() {
-    if (keysLeft() == 0) answerPrompt();
-    MemoryBackend::awaitInput();
+// The game waits for a key: the player answers what the screen asks.
+void ScriptedPlayer::wait(const Wait& what) {
+    if (what == Wait::forKey() && keysLeft() == 0) answerPrompt();
+    MemoryBackend::wait(what);
 }
 
 }  // namespace crawlie::replays

@@ -24,7 +24,7 @@ class ScriptedPlayer final : public MemoryBackend {
   public:
     explicit ScriptedPlayer(Plan plan) : plan_(plan) {}
 
-    void awaitInput() override;
+    void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
 
   private:

@@ -79,10 +79,11 @@ class SpeakerBackend final : public ConsoleBackend {
     void pressAt(Micros at, std::string key) { keys_.push_back({at, std::move(key)}); }
 
     Micros now() override { return clock_.now(); }
-    void sleepUntil(Micros when) override { clock_.sleepUntil(when); }
-    void awaitInput() override {
+    void wait(const Wait& what) override {
+        if (what.deadline && !what.endsAtKey) return clock_.sleepUntil(*what.deadline);
         if (keys_.empty()) throw std::runtime_error("the game waits for a key nobody types");
-        clock_.sleepUntil(keys_.front().first);
+        clock_.sleepUntil(what.deadline ? std::min(*what.deadline, keys_.front().first)
+                                        : keys_.front().first);
     }
     std::optional<std::string> nextKey() override {
         if (keys_.empty() || keys_.front().first > clock_.now()) return std::nullopt;
@@ -90,7 +91,7 @@ class SpeakerBackend final : public ConsoleBackend {
         keys_.pop_front();
         return key;
     }
-    void show(const ScreenGrid&, bool) override {}
+    void show(const ScreenGrid&) override {}
     void startTone(const Tone& tone) override {
         played.push_back(tone);
         speaker_.play(tone);

@@ -1,11 +1,13 @@
 // The word that the game plays without sound wraps the front end's back
-// end: everything else the game says reaches the front end as before.
+// end: every call, and so everything the game says, reaches the front end
+// as before.
 #include "console/sound/silence_notice.h"
 
 #include <gtest/gtest.h>
 
 #include "console/memory_backend.h"
 #include "game/flow.h"
+#include "tests/call_log_backend.h"
 
 namespace crawlie {
 namespace {
@@ -21,6 +23,15 @@ TEST(SilenceNotice, TheGamesEventsReachTheFrontEnd) {
     ASSERT_EQ(front.events().size(), 1u);
     EXPECT_EQ(front.events()[0].event, GameEvent::crash);
     EXPECT_EQ(front.events()[0].at, front.tones().back().start) << "with the crash tone";
+}
+
+// A speaker that was never asked to open has found no device yet: the
+// notice has nothing to say and only passes calls on.
+TEST(SilenceNotice, PassesEveryCallOnWhileThereIsSound) {
+    testing::CallLogBackend inner;
+    LateSpeaker speaker;
+    SilenceNotice notice(inner, speaker);
+    testing::expectPassedOn(notice, inner);
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ void sleepFor(double seconds) {
 class EveryScreen final : public MemoryBackend {
   public:
     std::vector<ScreenGrid> screens;
-    void show(const ScreenGrid& screen, bool blanked) override {
-        MemoryBackend::show(screen, blanked);
-        if (!blanked && (screens.empty() || screens.back().cells != screen.cells))
+    void show(const ScreenGrid& screen) override {
+        MemoryBackend::show(screen);
+        if (screens.empty() || screens.back().cells != screen.cells)
             screens.push_back(screen);
     }
 };

@@ -3,7 +3,7 @@
 // stops the blinking cell's blinking).
 //   --throw      fails with an exception at the first key
 //   --terminate  calls std::terminate at the first key
-//   --tick       keeps resting (sleepUntil) between key polls instead of waiting for keys
+//   --tick       keeps resting (a wait on the clock) between key polls instead of waiting for keys
 //   --nap        the same, with rests of a second
 #include <cstring>
 #include <exception>

@@ -9,6 +9,7 @@
 
 #include "bench/autopilot.h"
 #include "console/console.h"
+#include "console/forwarding_backend.h"
 #include "console/pc/cp437.h"
 #include "console/window/window_backend.h"
 #include "game/controls.h"
@@ -41,31 +42,28 @@ std::string foodToGo(const ScreenGrid& screen) {
 // player's next look, and let go before the next one is pressed, so that
 // every press is a press of its own. Only the window looks at the pad, in
 // its waits, as in the game.
-class PadPlayer final : public ConsoleBackend {
+class PadPlayer final : public ForwardingBackend {
   public:
-    PadPlayer(WindowBackend& window, SDL_Joystick* pad) : window_(window), pad_(pad) {}
+    PadPlayer(WindowBackend& window, SDL_Joystick* pad) : ForwardingBackend(window), pad_(pad) {}
 
-    Micros now() override { return window_.now(); }
-    void sleepUntil(Micros when) override {
-        window_.sleepUntil(when);
-        looked_ = true;
-    }
     // Looks again every 50 ms while the game waits for a key, and gives up
     // after two minutes (the pad's presses never arrived).
-    void awaitInput() override {
+    void wait(const Wait& what) override {
+        if (what.deadline) {
+            inner_.wait(Wait::until(*what.deadline));
+            looked_ = true;
+            return;
+        }
         look();
-        sleepUntil(now() + 50000);
+        inner_.wait(Wait::until(now() + 50000));
+        looked_ = true;
         if (now() > giveUp_) throw GaveUp{};
     }
-    std::optional<std::string> nextKey() override { return window_.nextKey(); }
-    void show(const ScreenGrid& screen, bool blanked) override {
+    void show(const ScreenGrid& screen) override {
         screen_ = screen;
-        window_.show(screen, blanked);
+        inner_.show(screen);
         look();
     }
-    void startTone(const Tone& tone) override { window_.startTone(tone); }
-    void tonesFrom(Micros when) override { window_.tonesFrom(when); }
-    Interruption interruption() override { return window_.interruption(); }
 
     struct GaveUp {};
     bool sawTitle = false, ateFood = false, sawContinue = false, sawQuestion = false;
@@ -118,7 +116,6 @@ class PadPlayer final : public ConsoleBackend {
         press(kPad[static_cast<int>(want)]);
     }
 
-    WindowBackend& window_;
     SDL_Joystick* pad_;
     ScreenGrid screen_;
     SDL_GameControllerButton held_ = SDL_CONTROLLER_BUTTON_INVALID;
