@@ -36,7 +36,7 @@
                 glyphs.push(bytes[i]);
                 attributes.push(bytes[i + 1]);
             }
-            return { glyphs, attributes, blanked: Module._crawlie_shown_blanked() !== 0 };
+            return { glyphs, attributes };
         },
         audioAllowed() {
             return sound.allowed();

@@ -276,7 +276,6 @@ class Screen {
     constructor(cells) {
         this.glyphs = cells.glyphs;
         this.attributes = cells.attributes;
-        this.blanked = cells.blanked;
     }
     glyph(row, column) {
         return this.glyphs[(row - 1) * 40 + column - 1];

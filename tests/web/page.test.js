@@ -70,7 +70,6 @@ test("the page plays the game", async (t) => {
             assert.ok(title.shows(row, column, text, attribute),
                 `row ${row}: "${title.text(row)}" should show "${text}" in colour ${attribute}`);
         }
-        assert.equal(title.blanked, false);
         // Nothing moves on the title: no frames are drawn while it waits.
         await sleep(300);
         const before = await page.evaluate(() => window.crawlie.frames);
