@@ -36,4 +36,26 @@ void rasteriseCell(const ScreenGrid& screen, const FontGlyphs& font, bool blinkS
     drawCell(screen.at(row, column), font, blinkShowsForeground, blanked, row - 1, column - 1, out);
 }
 
+void findChangedCells(const ScreenGrid& wanted, bool phase, const ScreenGrid& shown,
+                      bool shownPhase, std::vector<int>& cells) {
+    cells.clear();
+    for (int i = 0; i < kRows * kColumns; ++i) {
+        Cell want = wanted.cells[i / kColumns][i % kColumns];
+        Cell had = shown.cells[i / kColumns][i % kColumns];
+        bool blinks = (want.attribute & 128) && phase != shownPhase;
+        if (!(want == had) || blinks) cells.push_back(i);
+    }
+}
+
+void cellRuns(const std::vector<int>& cells, std::vector<CellRun>& runs) {
+    runs.clear();
+    for (int i : cells) {
+        int row = i / kColumns, column = i % kColumns;
+        if (!runs.empty() && runs.back().row == row && runs.back().last == column - 1)
+            runs.back().last = column;
+        else
+            runs.push_back(CellRun{row, column, column});
+    }
+}
+
 }  // namespace crawlie

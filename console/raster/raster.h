@@ -36,4 +36,24 @@ void rasterise(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShows
 void rasteriseCell(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
                    bool blanked, int row, int column, Picture& out);
 
+// The cells whose picture differs between `shown`, drawn in blink phase
+// `shownPhase`, and `wanted` in phase `phase`: those that changed, and the
+// blinking ones when the phase did. Each is (row - 1) * 40 + column - 1, in
+// order; `cells` is cleared first.
+void findChangedCells(const ScreenGrid& wanted, bool phase, const ScreenGrid& shown,
+                      bool shownPhase, std::vector<int>& cells);
+
+// A run of cells side by side in one row (row 0-24, columns 0-39, first to
+// last): what a front end puts on its canvas as one rectangle.
+struct CellRun {
+    int row;
+    int first;
+    int last;
+    bool operator==(const CellRun&) const = default;
+};
+
+// The changed cells (in order, as findChangedCells gives them) as runs;
+// `runs` is cleared first.
+void cellRuns(const std::vector<int>& cells, std::vector<CellRun>& runs);
+
 }  // namespace crawlie

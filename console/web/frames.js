@@ -15,38 +15,53 @@ const crawlieFrames = (() => {
         let wholePicture = true;   // the next frame puts all of the picture on the canvas
         let blinkTimer = null;
 
+        // The blink timer wakes the page at the next blink edge, and stays
+        // set over the frames drawn meanwhile: the edge does not move.
+        let blinkAt = 0;  // when it fires, on the page's clock
+        function wakeForBlink(untilBlink) {
+            const at = performance.now() + untilBlink;
+            if (blinkTimer !== null && Math.abs(at - blinkAt) < 1) return;
+            if (blinkTimer !== null) clearTimeout(blinkTimer);
+            ++hook.blinkWakeups;
+            blinkAt = at;
+            blinkTimer = setTimeout(() => {
+                blinkTimer = null;
+                request();
+            }, Math.ceil(untilBlink));
+        }
+
         function drawFrame() {
             framePending = false;
-            if (blinkTimer !== null) {
-                clearTimeout(blinkTimer);
-                blinkTimer = null;
-            }
             let untilBlink = -1;
             if (held()) Module._crawlie_draw_held_frame();
             else untilBlink = Module._crawlie_draw_frame();
             const at = Module._crawlie_frame_bytes();
             if (at) {
                 // One ImageData over the program's bytes, made again only if
-                // they moved; the canvas takes just the rectangle that changed
-                // (all of it the first time, and after it lost its picture).
+                // they moved; the canvas takes just the rectangles that
+                // changed (all of it the first time, and after it lost its
+                // picture).
                 if (!image || image.data.buffer !== Module.HEAPU8.buffer || image.data.byteOffset !== at) {
                     image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, at, pictureBytes), 320, 200);
                     wholePicture = true;
                 }
-                const rectangle = Module._crawlie_frame_changed();
-                const changed = (i) => Module.HEAPU8[rectangle + 2 * i] | (Module.HEAPU8[rectangle + 2 * i + 1] << 8);
-                if (wholePicture) picture.putImageData(image, 0, 0);
-                else if (changed(2) > 0) picture.putImageData(image, 0, 0, changed(0), changed(1), changed(2), changed(3));
+                if (wholePicture) {
+                    picture.putImageData(image, 0, 0);
+                } else {
+                    const changed = Module.HEAPU16, first = Module._crawlie_frame_changed() >> 1;
+                    for (let i = 0, r = first + 1; i < changed[first]; ++i, r += 4) {
+                        picture.putImageData(image, 0, 0, changed[r], changed[r + 1], changed[r + 2], changed[r + 3]);
+                    }
+                }
                 wholePicture = false;
                 ++hook.frames;
             }
             // Nothing else wakes the page while the picture holds still.
             if (untilBlink >= 0) {
-                ++hook.blinkWakeups;
-                blinkTimer = setTimeout(() => {
-                    blinkTimer = null;
-                    request();
-                }, Math.ceil(untilBlink));
+                wakeForBlink(untilBlink);
+            } else if (blinkTimer !== null) {
+                clearTimeout(blinkTimer);
+                blinkTimer = null;
             }
         }
 

@@ -254,56 +254,63 @@ LinkedReplay linkedReplay() {
     return {std::move(text), false};
 }
 
+// Only the cells that differ from the picture on the canvas are drawn (a
+// worm's step changes a few), and each run of them in a row is noted as a
+// rectangle for the page to put on its canvas. A run's first picture, and
+// the first after the held one, are drawn whole.
 Micros WebBackend::drawFrame() {
     Micros elapsed = now() - blinkEpoch_;
-    rasterise(shown_, font_, blinkShowsForegroundAt(elapsed), false, picture_);
-    pictureToBytes();
+    bool phase = blinkShowsForegroundAt(elapsed);
+    changed_[0] = 0;
+    bool whole = !onCanvasKnown_;
+    if (!whole) {
+        findChangedCells(shown_, phase, onCanvas_, phaseOnCanvas_, cells_);
+        cellRuns(cells_, runs_);
+        whole = runs_.size() > kMostRectangles;
+    }
+    if (whole) {
+        rasterise(shown_, font_, phase, false, picture_);
+        wholeToBytes();
+    } else {
+        for (int i : cells_)
+            rasteriseCell(shown_, font_, phase, false, i / kColumns + 1, i % kColumns + 1, picture_);
+        for (const CellRun& run : runs_)
+            toBytes(run.first * kCellPixels, run.row * kCellPixels,
+                    (run.last - run.first + 1) * kCellPixels, kCellPixels);
+    }
+    onCanvas_ = shown_;
+    phaseOnCanvas_ = phase;
+    onCanvasKnown_ = true;
     if (!blinking_) return -1;
     return nextBlinkEdge(elapsed) - elapsed;
 }
 
 void WebBackend::drawHeldFrame() {
     drawHeldPicture(shown_, font_, false, picture_);
-    pictureToBytes();
+    changed_[0] = 0;
+    wholeToBytes();
+    onCanvasKnown_ = false;  // the game's own picture is drawn whole again after
 }
 
-// Only the pixels that differ from the last picture are written, and the
-// rectangle round them is noted: a worm's step changes a few cells, and the
-// page puts no more than those on its canvas. A run's first picture is
-// all changed: the canvas may hold another run's.
-void WebBackend::pictureToBytes() {
-    std::uint8_t* out = rgba_.data();
-    const std::uint32_t* pixel = picture_.pixels.data();
-    int left = kPictureWidth, right = -1, top = kPictureHeight, bottom = -1;
-    for (int y = 0; y < kPictureHeight; ++y) {
-        for (int x = 0; x < kPictureWidth; ++x, ++pixel, out += 4) {
-            const auto red = static_cast<std::uint8_t>(*pixel >> 16);
-            const auto green = static_cast<std::uint8_t>(*pixel >> 8);
-            const auto blue = static_cast<std::uint8_t>(*pixel);
-            if (out[0] == red && out[1] == green && out[2] == blue) continue;
-            out[0] = red;
-            out[1] = green;
-            out[2] = blue;  // the fourth byte stays opaque
-            if (x < left) left = x;
-            if (x > right) right = x;
-            if (y < top) top = y;
-            bottom = y;
+void WebBackend::wholeToBytes() { toBytes(0, 0, kPictureWidth, kPictureHeight); }
+
+// The rectangle's pixels into the RGBA bytes (the fourth byte stays opaque),
+// noted among the rectangles changed.
+void WebBackend::toBytes(int x, int y, int width, int height) {
+    for (int line = y; line < y + height; ++line) {
+        const std::uint32_t* pixel = &picture_.pixels[line * kPictureWidth + x];
+        std::uint8_t* out = &rgba_[(line * kPictureWidth + x) * 4];
+        for (int i = 0; i < width; ++i, ++pixel, out += 4) {
+            out[0] = static_cast<std::uint8_t>(*pixel >> 16);
+            out[1] = static_cast<std::uint8_t>(*pixel >> 8);
+            out[2] = static_cast<std::uint8_t>(*pixel);
         }
     }
-    if (!drawn_) {
-        drawn_ = true;
-        left = top = 0;
-        right = kPictureWidth - 1;
-        bottom = kPictureHeight - 1;
-    }
-    if (right < 0) {
-        changed_[0] = changed_[1] = changed_[2] = changed_[3] = 0;
-        return;
-    }
-    changed_[0] = static_cast<std::uint16_t>(left);
-    changed_[1] = static_cast<std::uint16_t>(top);
-    changed_[2] = static_cast<std::uint16_t>(right - left + 1);
-    changed_[3] = static_cast<std::uint16_t>(bottom - top + 1);
+    std::uint16_t* rectangle = &changed_[1 + 4 * changed_[0]++];
+    rectangle[0] = static_cast<std::uint16_t>(x);
+    rectangle[1] = static_cast<std::uint16_t>(y);
+    rectangle[2] = static_cast<std::uint16_t>(width);
+    rectangle[3] = static_cast<std::uint16_t>(height);
 }
 
 }  // namespace crawlie
@@ -328,8 +335,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* crawlie_frame_bytes() {
     return crawlie::current ? crawlie::current->frameBytes() : nullptr;
 }
 
-// The rectangle that the last frame changed in those bytes: x, y, width,
-// height (a width of 0: nothing changed).
+// The rectangles that the last frame changed in those bytes: their number,
+// then x, y, width and height of each.
 EMSCRIPTEN_KEEPALIVE const std::uint16_t* crawlie_frame_changed() {
     return crawlie::current ? crawlie::current->changed() : nullptr;
 }

@@ -71,8 +71,8 @@ class WebBackend final : public ConsoleBackend {
     // with the held notice over it, standing still.
     void drawHeldFrame();
     const std::uint8_t* frameBytes() const { return rgba_.data(); }
-    // The rectangle of the bytes that the last drawing changed: x, y,
-    // width and height in pixels (a width of 0: none changed).
+    // The rectangles of the bytes that the last drawing changed: their
+    // number, then x, y, width and height in pixels of each.
     const std::uint16_t* changed() const { return changed_; }
     const ScreenGrid& shown() const { return shown_; }
 
@@ -93,7 +93,11 @@ class WebBackend final : public ConsoleBackend {
     void timedWait(Micros when, bool untilKey);
     // Hands a tone to the page's speaker, or tells the page it is not heard.
     void playPlaced(const Tone& tone, const std::optional<PlacedTone>& placed);
-    void pictureToBytes();
+    void wholeToBytes();
+    void toBytes(int x, int y, int width, int height);
+
+    // More runs of changed cells than this, and the picture goes whole.
+    static constexpr std::size_t kMostRectangles = 32;
 
     const FontGlyphs& font_;
     double waitedMs_ = 0;  // the game stood waiting for the sound; now() leaves it out
@@ -102,8 +106,14 @@ class WebBackend final : public ConsoleBackend {
     Micros blinkEpoch_;      // blinking runs from here
     Picture picture_;
     std::vector<std::uint8_t> rgba_;
-    std::uint16_t changed_[4] = {0, 0, 0, 0};
-    bool drawn_ = false;  // a picture of this run is on the canvas
+    std::uint16_t changed_[1 + 4 * kMostRectangles] = {};
+    // The picture on the canvas: the screen in its blink phase; not known
+    // before the run's first picture, and after the held one.
+    ScreenGrid onCanvas_;
+    bool phaseOnCanvas_ = true;
+    bool onCanvasKnown_ = false;
+    std::vector<int> cells_;    // the cells changed since, for each frame
+    std::vector<CellRun> runs_;
     ToneClock toneClock_;
     const std::string* run_ = nullptr;
 };

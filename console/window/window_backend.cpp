@@ -354,12 +354,7 @@ void WindowBackend::refresh() {
     std::vector<int>& cells = changedCells_;
     cells.clear();
     if (!whole) {
-        for (int i = 0; i < kRows * kColumns; ++i) {
-            Cell want = wanted_.cells[i / kColumns][i % kColumns];
-            Cell had = onWindow_.cells[i / kColumns][i % kColumns];
-            bool blinks = (want.attribute & 128) && phase != phaseOnWindow_;
-            if (!(want == had) || blinks) cells.push_back(i);
-        }
+        findChangedCells(wanted_, phase, onWindow_, phaseOnWindow_, cells);
         if (cells.empty()) {
             phaseOnWindow_ = phase;
             shownSinceFrame_ = false;

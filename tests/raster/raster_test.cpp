@@ -129,6 +129,66 @@ TEST_F(RasterTest, OneCellRedrawnIsTheWholePictureRedrawn) {
         }
 }
 
+// The cells found changed are those whose picture differs: a cell written
+// anew, and a blinking one when the phase turned; redrawing just them gives
+// the picture a whole redraw gives.
+TEST_F(RasterTest, ChangedCellsAreTheCellsWhosePictureDiffers) {
+    ScreenGrid shown;
+    shown.at(5, 5) = Cell{254, attributeOf(20, 0)};  // blinking food
+    shown.at(7, 1) = Cell{219, attributeOf(14, 0)};
+    struct Case {
+        const char* what;
+        bool shownPhase, phase;
+        std::vector<std::pair<Cell, std::pair<int, int>>> writes;  // cell at (row, column)
+        std::vector<int> changed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing written, same phase", true, true, {}, {}},
+        {"nothing written, the phase turned: the blinking cell", true, false, {}, {4 * 40 + 4}},
+        {"the same cell written again", false, false, {{Cell{219, attributeOf(14, 0)}, {7, 1}}}, {}},
+        {"a colour changed", true, true, {{Cell{219, attributeOf(13, 0)}, {7, 1}}}, {6 * 40}},
+        {"cells in order, the last corner too", true, false,
+         {{Cell{'A', 7}, {25, 40}}, {Cell{'B', 7}, {1, 1}}},
+         {0, 4 * 40 + 4, 24 * 40 + 39}},
+    };
+    for (const Case& c : cases) {
+        ScreenGrid wanted = shown;
+        for (const auto& [cell, at] : c.writes) wanted.at(at.first, at.second) = cell;
+        std::vector<int> cells{99};  // cleared first
+        findChangedCells(wanted, c.phase, shown, c.shownPhase, cells);
+        EXPECT_EQ(cells, c.changed) << c.what;
+
+        Picture redrawn;
+        rasterise(shown, *font_, c.shownPhase, false, redrawn);
+        for (int i : cells) rasteriseCell(wanted, *font_, c.phase, false, i / 40 + 1, i % 40 + 1, redrawn);
+        screen = wanted;
+        draw(c.phase);
+        EXPECT_EQ(redrawn.pixels, picture.pixels) << c.what;
+    }
+}
+
+// Changed cells side by side in a row make one run; a gap or a new row
+// starts another.
+TEST(CellRuns, RunsJoinNeighboursInARowOnly) {
+    struct Case {
+        std::vector<int> cells;
+        std::vector<CellRun> runs;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{41}, {{1, 1, 1}}},
+        {{41, 42, 43}, {{1, 1, 3}}},
+        {{41, 43}, {{1, 1, 1}, {1, 3, 3}}},
+        {{39, 40}, {{0, 39, 39}, {1, 0, 0}}},  // the end of a row and the start of the next
+        {{0, 1, 2, 80, 999}, {{0, 0, 2}, {2, 0, 0}, {24, 39, 39}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CellRun> runs{{9, 9, 9}};  // cleared first
+        cellRuns(c.cells, runs);
+        EXPECT_EQ(runs, c.runs) << ::testing::PrintToString(c.cells);
+    }
+}
+
 TEST_F(RasterTest, BlinkPhaseChangesEverySixteenFramesOfSixtyHertz) {
     EXPECT_TRUE(blinkShowsForegroundAt(0));
     EXPECT_TRUE(blinkShowsForegroundAt(266665));
