@@ -3,6 +3,7 @@
 // Unicode characters it draws).
 #include "console/raster/font.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -99,6 +100,21 @@ FontLoad loadFont(const std::string& path) {
             return failure("the console font " + path + " is too large");
     }
     return loadFontFromBytes(bytes);
+}
+
+std::vector<std::uint8_t> codeOrderedFont(const FontGlyphs& font) {
+    std::vector<std::uint8_t> out = {kPsfMagic[0], kPsfMagic[1], kModeHasTable, 8};
+    for (const GlyphRows& rows : font.byCode) out.insert(out.end(), rows.begin(), rows.end());
+    auto put16 = [&out](char32_t value) {
+        out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+    };
+    for (int code = 0; code < 256; ++code) {
+        bool missing = std::find(font.missing.begin(), font.missing.end(), code) != font.missing.end();
+        if (!missing) put16(cp437ToUnicode(static_cast<std::uint8_t>(code)));
+        put16(kGlyphEnd);
+    }
+    return out;
 }
 
 std::string describeMissing(const FontGlyphs& font) {

@@ -44,6 +44,12 @@ FontLoad loadFont(const std::string& path = kFontPath);
 // plain lines (console/raster/mixed_lines.h), not taken from the font.
 FontLoad loadFontFromBytes(std::span<const std::uint8_t> bytes);
 
+// The glyphs as a console font of their own (PSF version 1): the 256 codes'
+// glyphs in the order of the codes, each with its one Unicode character and
+// a code the font lacks with none, which loadFontFromBytes reads back as
+// `font`. It holds no glyph the game never draws.
+std::vector<std::uint8_t> codeOrderedFont(const FontGlyphs& font);
+
 // The codes 0-255 the font lacks, listed as "codes 1, 7" (empty when none).
 std::string describeMissing(const FontGlyphs& font);
 

@@ -120,6 +120,26 @@ TEST(ConsoleFont, EachCodeGoesThroughItsCharacterToTheGlyph) {
     }
 }
 
+// The glyphs written as a font of their own, in the order of the codes, read
+// back as the same glyphs, codes without a glyph included; of the console
+// font it keeps the 256 glyphs and one character each, nothing more.
+TEST(ConsoleFont, CodeOrderedFontReadsBackAsTheSameGlyphs) {
+    FontLoad console = loadFont();
+    ASSERT_TRUE(console.font) << console.error;
+    FontLoad small = loadFontFromBytes(smallFont());
+    ASSERT_TRUE(small.font) << small.error;
+    for (const FontGlyphs* glyphs : {&*console.font, &*small.font}) {
+        std::vector<std::uint8_t> bytes = codeOrderedFont(*glyphs);
+        FontLoad again = loadFontFromBytes(bytes);
+        ASSERT_TRUE(again.font) << again.error;
+        EXPECT_EQ(again.font->byCode, glyphs->byCode);
+        EXPECT_EQ(again.font->missing, glyphs->missing);
+        // The header, 256 glyphs of 8 rows, and for each code its end
+        // marker with its character before it (none for a missing code).
+        EXPECT_EQ(bytes.size(), 4 + 256 * 8 + 256 * 2 + (256 - glyphs->missing.size()) * 2);
+    }
+}
+
 TEST(ConsoleFont, MissingFileNamesThePackage) {
     FontLoad load = loadFont("/nonexistent/FullGreek-VGA8.psf.gz");
     EXPECT_FALSE(load.font);
