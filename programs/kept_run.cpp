@@ -10,9 +10,9 @@
 #include "console/console.h"
 #include "console/outside_text.h"
 #include "console/replay/replay_backend.h"
-#include "game/flow.h"
 #include "programs/record_file.h"
 #include "programs/replay_check.h"
+#include "programs/run_outcome.h"
 
 namespace crawlie {
 namespace {
@@ -77,22 +77,13 @@ void KeptRun::play(ConsoleBackend& backend) {
         top = &recorder.emplace(backend, *writer_);
         recorder->sayOnFailure("The recording stopped: its file cannot be written");
     }
-    Console console(*top);
-    Game game(console);
-    int worlds = 0;
-    bool endedItself = false;
-    try {
-        runCountingWorlds(game, worlds);
-        endedItself = true;
-        if (recorder) recorder->finish(outcomeOf(game, worlds, recorder->lastShown()));
-    } catch (const ReplayOver& over) {
-        if (over.why == ReplayOver::viewerEnded) return;  // ESC: nothing to judge
-    }
-    if (!player) return;
-    ReplayVerdict verdict =
-        judgeReplay(*player, endedItself, outcomeOf(game, worlds, player->lastShown()));
-    note_ = verdict.note;
-    fellShort_ = !verdict.playedToItsEnd;
+    RunOutcome outcome =
+        playRun(*top, player ? &*player : nullptr, recorder ? &*recorder : nullptr);
+    // Stopped: the front end ends the program as the interruption says.
+    if (outcome.end == RunEnd::interrupted) throw ProgramInterrupted{outcome.interruption};
+    RunVerdict verdict = verdictOn(outcome);
+    note_ = verdict.words;
+    replayStatus_ = verdict.status;
 }
 
 int KeptRun::finish(int status) {
@@ -110,7 +101,7 @@ int KeptRun::finish(int status) {
     if (status != 0) return status;
     if (lost) return 1;  // the run was played, but what was asked for is not kept
     if (!note_.empty()) tell(program_, visibleText(options_.replayFrom, 400) + ": " + note_);
-    return fellShort_ ? 1 : 0;
+    return replayStatus_;
 }
 
 int checkReplayFile(const std::string& path, std::string_view program) {

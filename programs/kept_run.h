@@ -46,8 +46,8 @@ class KeptRun {
     int fd_ = -1;
     std::string recordPath_;
     std::optional<ReplayWriter> writer_;
-    std::string note_;  // for standard error, once the screen is given back
-    bool fellShort_ = false;
+    std::string note_;      // for standard error, once the screen is given back
+    int replayStatus_ = 0;  // 1: the replay did not play to its end
 };
 
 // `crawlie --replay FILE --check`: the one line on standard output, and the

@@ -1,15 +1,12 @@
-// The check of a replay: the game on the in-memory back end under the
-// replay's, stage by stage, noting the highest world any game reached, and
-// the verdict compared with what the recording says.
+// The check of a replay: the run played on the in-memory back end under
+// the replay's, summed up with its verdict.
 #include "programs/replay_check.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "console/memory_backend.h"
-#include "game/flow.h"
-#include "programs/command_line.h"
+#include "console/replay/replay_backend.h"
+#include "programs/run_outcome.h"
 
 namespace crawlie {
 
@@ -28,67 +25,17 @@ std::string screenDigest(const ScreenGrid& screen) {
     return text;
 }
 
-void runCountingWorlds(Game& game, int& worlds) {
-    for (Stage stage = Stage::startUp; stage != Stage::programEnd;) {
-        stage = runStage(game, stage);
-        worlds = std::max<int>(worlds, game.level);
-    }
-}
-
-ReplayOutcome outcomeOf(const Game& game, int worlds, const ScreenGrid& lastShown) {
-    return ReplayOutcome{std::lround(game.score * 100.0), worlds, screenDigest(lastShown)};
-}
-
-ReplayVerdict judgeReplay(const ReplayBackend& player, bool endedItself,
-                          const ReplayOutcome& outcome) {
-    const Replay& replay = player.replay();
-    std::size_t left = player.keysLeft();
-    ReplayVerdict verdict;
-    verdict.playedToItsEnd = false;
-    if (player.seedMissing()) {
-        verdict.note = "the game chose a seed the replay does not have";
-    } else if (left > 0) {
-        verdict.note = "the game ended with " + std::to_string(left) + " of its " +
-                       std::to_string(replay.keys.size()) + " keys never taken";
-    } else if (!endedItself && replay.endedAt) {
-        verdict.note = "the keys ran out before the game ended where it was recorded to";
-    } else if (!endedItself) {
-        verdict.note = "the keys ran out: the game played on without them";
-        verdict.playedToItsEnd = true;
-    } else if (replay.outcome && *replay.outcome != outcome) {
-        verdict.note = "the run was recorded to end with " + outcomeText(*replay.outcome);
-    } else {
-        verdict.playedToItsEnd = true;
-    }
-    if (replay.programVersion != gameVersion()) {
-        if (!verdict.note.empty()) verdict.note += "; ";
-        verdict.note += "recorded by Crawlie " + replay.programVersion + ", played by " +
-                        std::string(gameVersion());
-    }
-    return verdict;
-}
-
 ReplayCheck checkReplay(const Replay& replay) {
     MemoryBackend memory;
     ReplayBackend player(memory, replay);
-    Console console(player);
-    Game game(console);
-    bool endedItself = false;
-    int worlds = 0;
-    try {
-        runCountingWorlds(game, worlds);
-        endedItself = true;
-    } catch (const ReplayOver&) {
-        // The keys ran out while the game waited for one.
-    }
-    ReplayOutcome outcome = outcomeOf(game, worlds, player.lastShown());
+    RunOutcome outcome = playRun(player, &player, nullptr);
     ReplayCheck check;
-    auto points = [](float hundreds) { return std::to_string(std::lround(hundreds * 100.0)); };
-    check.line = "score " + points(game.score) + " high " + points(game.highScore) + " worlds " +
-                 std::to_string(worlds) + " screen " + outcome.screen;
-    ReplayVerdict verdict = judgeReplay(player, endedItself, outcome);
-    if (!verdict.note.empty()) check.line += " (" + verdict.note + ")";
-    check.playedToItsEnd = verdict.playedToItsEnd;
+    check.line = "score " + std::to_string(outcome.reached.score) + " high " +
+                 std::to_string(outcome.highScore) + " worlds " +
+                 std::to_string(outcome.reached.worlds) + " screen " + outcome.reached.screen;
+    RunVerdict verdict = verdictOn(outcome);
+    if (!verdict.words.empty()) check.line += " (" + verdict.words + ")";
+    check.playedToItsEnd = verdict.status == 0;
     return check;
 }
 

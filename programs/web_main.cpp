@@ -14,9 +14,8 @@
 #include "console/replay/replay_backend.h"
 #include "console/web/embedded_font.h"
 #include "console/web/web_backend.h"
-#include "game/flow.h"
 #include "programs/command_line.h"
-#include "programs/replay_check.h"
+#include "programs/run_outcome.h"
 
 namespace {
 
@@ -39,40 +38,20 @@ std::string playRecorded(crawlie::WebBackend& backend) {
             crawlie::gameVersion());
         crawlie::RecordingBackend recorder(backend, writer);
         backend.keepsRun(&text);
-        crawlie::Console console(recorder);
-        crawlie::Game game(console);
-        int worlds = 0;
-        try {
-            crawlie::runCountingWorlds(game, worlds);
-            recorder.finish(crawlie::outcomeOf(game, worlds, recorder.lastShown()));
-        } catch (const crawlie::ProgramInterrupted&) {
-            // Ctrl+Break: the page ends the game as ESC, ESC does, and the
-            // replay is of a run cut short.
-        }
+        // Ctrl+Break ends the game as ESC, ESC does: the replay of a run cut short.
+        crawlie::playRun(recorder, nullptr, &recorder);
     }  // the writer gives a run that never left the title its header
     backend.keepsRun(nullptr);
     return text;
 }
 
-// The link's replay, played until it ends; gives the word on how it ended
-// when it did not simply play to its end.
+// The link's replay, played until it ends; gives the word on how it went
+// when it did not simply play as recorded.
 std::string playReplay(crawlie::WebBackend& backend, crawlie::Replay replay) {
     crawlie::ReplayBackend player(backend, std::move(replay), true);
-    crawlie::Console console(player);
-    crawlie::Game game(console);
-    try {
-        crawlie::runGame(game);
-        if (player.keysLeft() > 0)
-            return "The game ended with " + std::to_string(player.keysLeft()) +
-                   " of the replay's keys never taken.";
-    } catch (const crawlie::ReplayOver& over) {
-        if (over.why == crawlie::ReplayOver::keysRanOut)
-            return "The replay's keys ran out; the game played on without them until it waited "
-                   "for one.";
-    } catch (const crawlie::ProgramInterrupted&) {
-        // Ctrl+Break ends a replay as ESC does.
-    }
-    return "";
+    // Ctrl+Break ends a replay as ESC does: nothing to say.
+    crawlie::RunOutcome outcome = crawlie::playRun(player, &player, nullptr);
+    return crawlie::asSentence(crawlie::verdictOn(outcome).words);
 }
 
 }  // namespace

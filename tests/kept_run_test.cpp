@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 
+#include "console/console.h"
 #include "console/memory_backend.h"
 #include "console/pc/key_texts.h"
 #include "programs/replay_check.h"
@@ -152,6 +153,46 @@ TEST(RecordFile, ADeviceTakesEveryProgramsRecording) {
     ASSERT_TRUE(first.open());
     KeptRun second(recordTo("/dev/null"), "crawlie");
     EXPECT_TRUE(second.open());
+}
+
+// --- A run stopped by Ctrl+Break or a signal ---
+
+TEST(KeptRunStopped, TheStopGoesOnToTheFrontEndAndTheRecordingIsCutShort) {
+    Scratch scratch;
+    fs::path file = scratch / "stopped.replay";
+    {
+        KeptRun run(recordTo(file), "crawlie");
+        ASSERT_TRUE(run.open());
+        MemoryBackend memory;
+        aGame(memory);
+        memory.interruptAt(7 * kSecond, Interruption::hangup);
+        try {
+            run.play(memory);
+            ADD_FAILURE() << "the run went on";
+        } catch (const ProgramInterrupted& stop) {
+            EXPECT_EQ(stop.why, Interruption::hangup);
+        }
+        EXPECT_EQ(run.finish(129), 129);
+    }
+    ReplayRead read = readReplay(readAll(file));
+    ASSERT_TRUE(read.replay) << readAll(file);
+    EXPECT_FALSE(read.replay->endedAt);
+    EXPECT_GE(read.replay->keys.size(), 2u);
+
+    // Its replay, stopped in turn.
+    KeptRun replay(replayFrom(file), "crawlie");
+    ASSERT_TRUE(replay.open());
+    MemoryBackend viewer;
+    viewer.interruptAt(3 * kSecond, Interruption::breakKey);
+    viewer.pressAt(1000 * kSecond, "q");
+    try {
+        replay.play(viewer);
+        ADD_FAILURE() << "the replay went on";
+    } catch (const ProgramInterrupted& stop) {
+        EXPECT_EQ(stop.why, Interruption::breakKey);
+    }
+    EXPECT_EQ(replay.finish(130), 130);
+    EXPECT_EQ(replay.replayNote(), "");
 }
 
 // --- What a replay is read from ---

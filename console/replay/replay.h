@@ -37,7 +37,9 @@
 //   caption(words)         the replay's keys and speed, shown beside the
 //                          screen where there is room ("" takes them away;
 //                          a front end without room leaves the default)
-// The one-line check is programs/replay_check.h (checkReplay, screenDigest);
+// The programs play a run and judge how it ended with programs/run_outcome.h
+// (playRun, verdictOn); the one-line check is programs/replay_check.h
+// (checkReplay, screenDigest);
 // tests/replays/NAME.screens hold the screens every front end must show.
 //
 // The file (format 1), one item a line, each ended by a line feed:

@@ -363,9 +363,9 @@ test("replays on the page", async (t) => {
     const everyWorm = fs.readFileSync(path.join(replaysFolder, "every_worm.replay"), "utf8");
     const endings = [
         ["keys run out", everyWorm.split("\n").slice(0, 4).join("\n") + "\n", true,
-            "The replay has ended. The replay's keys ran out; the game played on without them until it waited for one."],
+            "The replay has ended. The keys ran out: the game played on without them."],
         ["keys are left over", everyWorm.replace(/\nend /, '\n90 "x" 24976085\nend '), false,
-            "The replay has ended. The game ended with 1 of the replay's keys never taken."],
+            "The replay has ended. The game ended with 1 of its 6 keys never taken."],
     ];
     for (const [what, text, heldAtEnd, said] of endings) {
         await t.test(`a replay whose ${what}`, async () => {
