@@ -8,10 +8,10 @@
 #include <optional>
 #include <random>
 
-#include "bench/autopilot.h"
 #include "bench/pty_game.h"
 #include "bench/syscall_count.h"
 #include "console/pace.h"
+#include "support/autopilot.h"
 
 namespace crawlie::bench {
 namespace {

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "bench/autopilot.h"
 #include "bench/syscall_count.h"
 #include "bench/window_screen.h"
-#include "xvfb_harness.h"
+#include "support/autopilot.h"
+#include "support/xvfb_harness.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "bench/autopilot.h"
 #include "console/raster/raster.h"
+#include "support/autopilot.h"
 
 namespace crawlie::bench {
 

@@ -1,7 +1,7 @@
 // The benchmark's pilot. The exit gap in the top wall (row 1, column 20) is
 // open once it shows a blank; the inside of the walls is rows 2-20,
 // columns 2-38.
-#include "bench/autopilot.h"
+#include "support/autopilot.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,6 +1,6 @@
 // The XWD layout: a header of big-endian 32-bit fields, the window's name,
 // the colour map, then the pixels in the header's byte order.
-#include "screenshot.h"
+#include "support/screenshot.h"
 
 #include <bit>
 

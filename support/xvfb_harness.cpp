@@ -1,5 +1,5 @@
 // Xvfb, the game's process and the X tools the tests drive it with.
-#include "xvfb_harness.h"
+#include "support/xvfb_harness.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>

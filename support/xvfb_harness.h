@@ -13,7 +13,7 @@
 #include "console/raster/raster.h"
 #include "console/screen.h"
 #include "console/window/picture_fit.h"
-#include "screenshot.h"
+#include "support/screenshot.h"
 
 namespace crawlie::testing_window {
 

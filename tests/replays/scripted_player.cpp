@@ -2,9 +2,9 @@
 // last shown, and an answer to every wait for a key.
 #include "tests/replays/scripted_player.h"
 
-#include "bench/autopilot.h"
 #include "console/pc/cp437.h"
 #include "console/pc/key_texts.h"
+#include "support/autopilot.h"
 
 namespace crawlie::replays {
 namespace {

@@ -19,10 +19,10 @@
 #include "console/memory_backend.h"
 #include "console/raster/png.h"
 #include "console/window/right_alt.h"
+#include "support/xvfb_harness.h"
 #include "tests/stand_in_program.h"
 #include "game/flow.h"
 #include "window_game_suite.h"
-#include "xvfb_harness.h"
 
 namespace crawlie {
 namespace {

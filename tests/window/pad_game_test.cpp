@@ -7,16 +7,16 @@
 
 #include <cstdlib>
 
-#include "bench/autopilot.h"
 #include "console/console.h"
 #include "console/forwarding_backend.h"
 #include "console/pc/cp437.h"
 #include "console/window/window_backend.h"
 #include "game/controls.h"
 #include "game/flow.h"
+#include "support/autopilot.h"
+#include "support/xvfb_harness.h"
 #include "tests/needs.h"
 #include "virtual_pad.h"
-#include "xvfb_harness.h"
 
 namespace crawlie {
 namespace {

@@ -13,8 +13,8 @@
 #include "console/console.h"
 #include "console/memory_backend.h"
 #include "game/flow.h"
+#include "support/xvfb_harness.h"
 #include "tests/needs.h"
-#include "xvfb_harness.h"
 
 namespace crawlie::testing_window {
 

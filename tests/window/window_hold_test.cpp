@@ -13,8 +13,8 @@
 #include "console/raster/held_picture.h"
 #include "console/raster/png.h"
 #include "game/flow.h"
+#include "support/xvfb_harness.h"
 #include "window_game_suite.h"
-#include "xvfb_harness.h"
 
 namespace crawlie {
 namespace {

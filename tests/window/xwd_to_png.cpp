@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "console/raster/png.h"
-#include "screenshot.h"
+#include "support/screenshot.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
