@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -157,6 +158,16 @@ TEST(RecordFile, ADeviceTakesEveryProgramsRecording) {
 
 // --- A run stopped by Ctrl+Break or a signal ---
 
+// What stopped the run as it played (none: it went on to its end).
+std::optional<Interruption> stoppedBy(KeptRun& run, MemoryBackend& backend) {
+    try {
+        run.play(backend);
+    } catch (const ProgramInterrupted& stop) {
+        return stop.why;
+    }
+    return std::nullopt;
+}
+
 TEST(KeptRunStopped, TheStopGoesOnToTheFrontEndAndTheRecordingIsCutShort) {
     Scratch scratch;
     fs::path file = scratch / "stopped.replay";
@@ -166,12 +177,7 @@ TEST(KeptRunStopped, TheStopGoesOnToTheFrontEndAndTheRecordingIsCutShort) {
         MemoryBackend memory;
         aGame(memory);
         memory.interruptAt(7 * kSecond, Interruption::hangup);
-        try {
-            run.play(memory);
-            ADD_FAILURE() << "the run went on";
-        } catch (const ProgramInterrupted& stop) {
-            EXPECT_EQ(stop.why, Interruption::hangup);
-        }
+        EXPECT_EQ(stoppedBy(run, memory), Interruption::hangup);
         EXPECT_EQ(run.finish(129), 129);
     }
     ReplayRead read = readReplay(readAll(file));
@@ -185,12 +191,7 @@ TEST(KeptRunStopped, TheStopGoesOnToTheFrontEndAndTheRecordingIsCutShort) {
     MemoryBackend viewer;
     viewer.interruptAt(3 * kSecond, Interruption::breakKey);
     viewer.pressAt(1000 * kSecond, "q");
-    try {
-        replay.play(viewer);
-        ADD_FAILURE() << "the replay went on";
-    } catch (const ProgramInterrupted& stop) {
-        EXPECT_EQ(stop.why, Interruption::breakKey);
-    }
+    EXPECT_EQ(stoppedBy(replay, viewer), Interruption::breakKey);
     EXPECT_EQ(replay.finish(130), 130);
     EXPECT_EQ(replay.replayNote(), "");
 }
