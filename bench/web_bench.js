@@ -17,9 +17,12 @@
 // are printed with their ranges.
 //   node bench/web_bench.js PAGE_FOLDER [SECONDS] [--limit-only]
 //                           [--beside OTHER_PAGE_FOLDER] [--rounds N]
+//                           [--limit-at-page-size]
 // (--limit-only: the download and the replay against the limit alone;
 // --beside: another build's replay too, in each round after this one's:
-// before and after; --rounds: 3 by default)
+// before and after; --rounds: 3 by default; --limit-at-page-size: also the
+// limit page with its canvas as large as the page shows its picture, to
+// tell what the picture's size costs)
 "use strict";
 
 const fs = require("node:fs");
@@ -34,6 +37,7 @@ const pageFolder = process.argv[2];
 const secondsArgument = process.argv.slice(3).find((a, i, list) => !a.startsWith("--") && !["--beside", "--rounds"].includes(list[i - 1]));
 const seconds = Number(secondsArgument || 10);
 const limitOnly = process.argv.includes("--limit-only");
+const atPageSize = process.argv.includes("--limit-at-page-size");
 const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : null);
 const besideFolder = option("--beside");
 const rounds = Number(option("--rounds") || 3);
@@ -231,9 +235,11 @@ async function session(browser, browserPid, url, pad) {
 // The page's own limit: a 320 x 200 canvas that redraws three cells of 8 x 8
 // a step (a worm's head, its neck and its tail's end) at `stepsPerSecond`,
 // in one requestAnimationFrame, and nothing else.
-function limitPage(stepsPerSecond) {
-    return `<!DOCTYPE html><title>limit</title><canvas id="c" width="320" height="200"></canvas><script>
-const picture = document.getElementById("c").getContext("2d", { alpha: false });
+// With `pageStyle` (the page's own rules for the body and its picture), the
+// canvas is shown as large as the page shows its picture; else at 320 x 200.
+function limitPage(stepsPerSecond, pageStyle = "") {
+    return `<!DOCTYPE html><title>limit</title><style>${pageStyle}</style><canvas id="screen" width="320" height="200"></canvas><script>
+const picture = document.getElementById("screen").getContext("2d", { alpha: false });
 const cell = new ImageData(8, 8);
 let step = 0;
 function draw() {
@@ -267,10 +273,10 @@ async function replayPlaying(browser, browserPid, url) {
 
 // The limit page at `framesPerSecond`, over every process, measured as long
 // after its browser started as the replay is.
-async function limitPlaying(browser, browserPid, framesPerSecond) {
+async function limitPlaying(browser, browserPid, framesPerSecond, pageStyle = "") {
     const limitServer = http.createServer((request, response) => {
         response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-        response.end(limitPage(Math.max(framesPerSecond, 1)));
+        response.end(limitPage(Math.max(framesPerSecond, 1), pageStyle));
     });
     await new Promise((resolve) => limitServer.listen(0, "127.0.0.1", resolve));
     try {
@@ -281,6 +287,15 @@ async function limitPlaying(browser, browserPid, framesPerSecond) {
         limitServer.closeAllConnections();
         limitServer.close();
     }
+}
+
+// The page's own style rules for its body and its picture (page.css), so
+// that the limit page can show its canvas at the same size.
+function pictureStyle(folder) {
+    const css = fs.readFileSync(path.join(folder, "page.css"), "utf8");
+    const rules = css.match(/(^|\n)(html, body|body|#screen) \{[^}]*\}/g);
+    if (!rules || rules.length < 3) throw new Error(`no rules for the body and #screen in ${folder}/page.css`);
+    return rules.join("\n");
 }
 
 // One turn: a browser of the engine's own, with a fresh profile, started
@@ -322,7 +337,9 @@ async function againstTheLimit(engine, folder, besideFolder = null, rounds = 3) 
         const replay = await replayTurn(engine, folder);
         const beside = besideFolder ? await replayTurn(engine, besideFolder) : null;
         const limit = await inBrowserOfItsOwn(engine, (browser, pid) => limitPlaying(browser, pid, replay.framesPerSecond));
-        list.push({ replay, beside, limit });
+        const large = atPageSize ? await inBrowserOfItsOwn(engine,
+            (browser, pid) => limitPlaying(browser, pid, replay.framesPerSecond, pictureStyle(folder))) : null;
+        list.push({ replay, beside, limit, large });
     }
     return list;
 }
@@ -370,6 +387,15 @@ function limitRows(engine, list) {
     if (engine === "Chromium") row("  gamepad polling wakeups a second", median(replays.map((t) => t.padWakeups)).toFixed(0), "");
     figureRows("the limit page", list.map((r) => r.limit));
     ratioRows("the replay", replays);
+    if (list[0].large) {
+        const large = list.map((r) => r.large);
+        figureRows("the limit page at the page's size", large);
+        for (const [what, key] of [["CPU", "allMs"], ["wake-ups", "wakeups"]]) {
+            const ratios = list.map((r) => ratio(r.replay[key], r.large[key]));
+            const [value, range] = spread(ratios, (v) => v.toFixed(2));
+            row(`  the replay: ${what} against it`, `${value} x`, `rounds ${range}; not the target's measure`);
+        }
+    }
     if (list[0].beside) {
         const beside = list.map((r) => r.beside);
         row(`  beside: ${besideFolder}, frames a second`, median(beside.map((t) => t.framesPerSecond)).toFixed(1), "in turn with the replay");
