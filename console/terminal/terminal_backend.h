@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_answers.h"
 #include "console/tone_output.h"
+#include "console/type_ahead.h"
 
 namespace crawlie {
 
@@ -75,7 +75,7 @@ class TerminalBackend final : public ConsoleBackend {
     Micros lastRead_ = 0;  // when the terminal last sent bytes
     Micros owed_ = 0;      // the end of the game's waits, not slept yet
     CellWriter writer_;
-    std::deque<std::string> keys_;
+    TypeAhead keys_;
     Interruption interruption_ = Interruption::none;
 
     TerminalAnswers answers_;  // what the terminal said of itself, or is yet to say

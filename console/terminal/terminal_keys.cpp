@@ -10,13 +10,6 @@
 #include "console/terminal/terminal_backend.h"
 
 namespace crawlie {
-namespace {
-
-// Keys typed ahead beyond this are dropped, as a full keyboard buffer would.
-constexpr std::size_t kTypeAhead = 64;
-
-}  // namespace
-
 // Every byte waiting now, as one read; with nothing new, the time since
 // the last read, which gives out an Esc that has waited long enough.
 void TerminalBackend::readKeys() {
@@ -64,8 +57,7 @@ void TerminalBackend::readKeys() {
             if (key == "\x1b" || key == "q" || key == "Q") throw LeftAtSizeNotice{sizeNotice()};
         return;
     }
-    for (auto& key : got)
-        if (keys_.size() < kTypeAhead) keys_.push_back(std::move(key));
+    for (auto& key : got) keys_.hand(std::move(key));
 }
 
 std::optional<std::string> TerminalBackend::nextKey() {
@@ -73,10 +65,7 @@ std::optional<std::string> TerminalBackend::nextKey() {
     // Keys read after a Ctrl+C has come are not the game's.
     if (signals::arrived()) handleSignals();
     readKeys();
-    if (keys_.empty()) return std::nullopt;
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 // What the terminal's answers change: UTF-8 or not, and the bright colours

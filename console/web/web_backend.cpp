@@ -31,9 +31,6 @@ EM_ASYNC_JS(int, pageSleepOrKey, (double milliseconds), {
 EM_ASYNC_JS(void, pageAwaitGoOn, (), {
     await Module.page.awaitGoOn();
 });
-EM_JS(int, pageTakeKey, (), {
-    return Module.page.takeKey();
-});
 EM_JS(int, pageBreakPressed, (), {
     return Module.page.breakPressed() ? 1 : 0;
 });
@@ -112,6 +109,7 @@ Micros WebBackend::now() {
 }
 
 void WebBackend::wait(const Wait& what) {
+    if (what.endsAtKey && !pageTypeAhead().empty()) return;
     if (!what.deadline) return pageAwaitKey();
     timedWait(*what.deadline, what.endsAtKey);
 }
@@ -129,7 +127,7 @@ void WebBackend::timedWait(Micros when, bool untilKey) {
             continue;
         }
         left = *hold.deadline() - now();
-        if (left <= 0) break;
+        if (left <= 0 || (untilKey && !pageTypeAhead().empty())) break;
         double milliseconds = std::ceil(static_cast<double>(left) / 1000);
         if (!untilKey) {
             pageSleep(milliseconds);
@@ -181,14 +179,7 @@ void WebBackend::gameEvent(GameEvent event) {
     }
 }
 
-// The page hands a key over as its character code, or as 256 plus the scan
-// code of an extended key; -1 when none is waiting.
-std::optional<std::string> WebBackend::nextKey() {
-    int key = pageTakeKey();
-    if (key < 0) return std::nullopt;
-    if (key >= 256) return std::string{'\0', static_cast<char>(key - 256)};
-    return std::string(1, static_cast<char>(key));
-}
+std::optional<std::string> WebBackend::nextKey() { return pageTypeAhead().take(); }
 
 Interruption WebBackend::interruption() {
     return pageBreakPressed() ? Interruption::breakKey : Interruption::none;

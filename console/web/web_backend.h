@@ -11,6 +11,7 @@
 #include "console/hold.h"
 #include "console/raster/font.h"
 #include "console/raster/raster.h"
+#include "console/type_ahead.h"
 #include "console/web/tone_clock.h"
 
 namespace crawlie {
@@ -34,6 +35,10 @@ LinkedReplay linkedReplay();
 // and what they press; the game's waits follow it.
 Hold& pageHold();
 void followPageHold(HoldStep step);
+
+// The keys the page has handed over (page_keys.cpp), which the game's polls
+// take.
+TypeAhead& pageTypeAhead();
 
 class WebBackend final : public ConsoleBackend {
   public:

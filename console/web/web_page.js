@@ -9,11 +9,9 @@
 
 (() => {
     // --- Keys ---
-    // Keys wait here until the game polls; a burst beyond this is dropped,
-    // as the PC's type-ahead buffer drops what does not fit.
-    const mostWaiting = 64;
-    const waiting = [];
-    // The key table is the program's: key events before it runs wait here.
+    // Each key goes to the program at once, which keeps those typed ahead.
+    // The key table is the program's, and so is the queue: what comes
+    // before it runs waits here.
     const early = [];
     let breakPressed = false;  // Ctrl+Break: the game ends at its next step
     let ended = false;
@@ -136,7 +134,9 @@
         sound.wake();
         pads.look();
         if (running && Module._crawlie_hold_input()) return;
-        if (waiting.length < mostWaiting) waiting.push(crawlieKeys.keyNumber(text));
+        const key = crawlieKeys.keyNumber(text);
+        if (running) Module._crawlie_hand_key(key);
+        else early.push(() => Module._crawlie_hand_key(key));
         wakeGame();
     }
 
@@ -149,7 +149,7 @@
     // controls; null for none, or while it waits for the program.
     function giveKeyOf(event) {
         if (!running) {
-            early.push(event);
+            early.push(() => giveKeyOf(event));
             return null;
         }
         const text = crawlieKeys.keyText(event);
@@ -182,13 +182,13 @@
             awake.playing();
             return waitFor(milliseconds, false);
         },
-        // A sleep that a key (or Ctrl+Break) ends early.
+        // A sleep that a key (or Ctrl+Break) ends early; the program has
+        // looked for a key already.
         sleepOrKey(milliseconds) {
-            if (waiting.length || breakPressed) return Promise.resolve(1);
+            if (breakPressed) return Promise.resolve(1);
             return waitFor(milliseconds, true);
         },
         awaitKey() {
-            if (waiting.length) return Promise.resolve();
             awake.waiting();
             return waitFor(-1, true);
         },
@@ -202,9 +202,6 @@
         },
         holdEnded: holdChanged,
         holdBack: () => frames.request(),
-        takeKey() {
-            return waiting.length ? waiting.shift() : -1;
-        },
         breakPressed() {
             return breakPressed;
         },
@@ -287,7 +284,7 @@
             reportVisibility();
             reportAway(unfocused, blurred);
             keysLine.show();
-            early.splice(0).forEach(giveKeyOf);
+            early.splice(0).forEach((give) => give());
         },
         onAbort(what) {
             notices.show("Crawlie stopped: " + what, true);

@@ -13,9 +13,6 @@
 namespace crawlie {
 namespace {
 
-// Keys typed ahead beyond this are dropped, as a full keyboard buffer would.
-constexpr std::size_t kTypeAhead = 64;
-
 // Through SDL, beyond this many changed cells one update of the whole window
 // is cheaper than one for each cell. Through Xlib, which copies what it
 // sends, each row's changed span goes out instead: a new screen of text
@@ -151,8 +148,7 @@ void WindowBackend::takeKeys(KeyAction action) {
                 follow(hold_.input(now()));
                 break;
             }
-            for (auto& key : action.keys)
-                if (keys_.size() < kTypeAhead) keys_.push_back(std::move(key));
+            for (auto& key : action.keys) keys_.hand(std::move(key));
             break;
         case KeyAction::Kind::breakKey:
             if (interruption_ == Interruption::none) interruption_ = Interruption::breakKey;
@@ -203,10 +199,7 @@ bool WindowBackend::sleepOnConnection(int timeout) {
 std::optional<std::string> WindowBackend::nextKey() {
     if (now() - lastTaken_ > kFreshEvents) takeEvents();
     refresh();
-    if (keys_.empty()) return std::nullopt;
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 void WindowBackend::caption(const std::string& words) {

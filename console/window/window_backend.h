@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "console/hold.h"
 #include "console/raster/raster.h"
 #include "console/tone_output.h"
+#include "console/type_ahead.h"
 #include "console/window/game_pads.h"
 #include "console/window/key_mapping.h"
 #include "console/window/picture_fit.h"
@@ -83,7 +83,7 @@ class WindowBackend final : public ConsoleBackend {
     static constexpr Micros kFreshEvents = 2000;
     KeyMapping keyMapping_;
     GamePads pads_;
-    std::deque<std::string> keys_;
+    TypeAhead keys_;
     Interruption interruption_ = Interruption::none;
     bool closed_ = false;
 
