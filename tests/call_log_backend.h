@@ -42,7 +42,9 @@ class CallLogBackend final : public ConsoleBackend {
         return note("chooseSeed " + std::to_string(static_cast<int>(titleSeed))), 77;
     }
     void caption(const std::string& words) override { note("caption " + words); }
-    void keysNow(KeysNow keys) override { note("keysNow " + std::to_string(static_cast<int>(keys))); }
+    void keysNow(KeysNow keys) override {
+        note("keysNow " + std::to_string(static_cast<int>(keys)));
+    }
     void gameEvent(GameEvent event) override {
         note("gameEvent " + std::to_string(static_cast<int>(event)));
     }
@@ -71,7 +73,9 @@ inline std::vector<BackendCall> everyBackendCall() {
         {"wait 6000 or a key", none([](ConsoleBackend& b) { b.wait(Wait::forKeyUntil(6000)); })},
         {"nextKey", [](ConsoleBackend& b) { return b.nextKey().value_or("none"); }},
         {"show 219", none([screen](ConsoleBackend& b) { b.show(screen); })},
-        {"startTone 440 7000 50", none([](ConsoleBackend& b) { b.startTone(Tone{440, 7000, 50}); })},
+        {"startTone 440 7000 50", none([](ConsoleBackend& b) {
+             b.startTone(Tone{440, 7000, 50});
+         })},
         {"tonesFrom 8000", none([](ConsoleBackend& b) { b.tonesFrom(8000); })},
         {"interruption",
          [](ConsoleBackend& b) { return std::to_string(static_cast<int>(b.interruption())); }},

@@ -7,7 +7,10 @@
 namespace crawlie {
 
 ReplayBackend::ReplayBackend(ConsoleBackend& inner, Replay replay, bool holdAtEnd)
-    : ForwardingBackend(inner), replay_(std::move(replay)), holdAtEnd_(holdAtEnd), innerAnchor_(inner.now()) {
+    : ForwardingBackend(inner),
+      replay_(std::move(replay)),
+      holdAtEnd_(holdAtEnd),
+      innerAnchor_(inner.now()) {
     tellViewer();
 }
 
