@@ -1,7 +1,8 @@
 // The console services the whole game talks to: the text screen, the
-// keyboard, the speaker, counted delays and the random generator. A back end
-// (terminal, window, web page or in-memory) supplies the clock, the keys and
-// the speaker.
+// keyboard, the speaker, counted delays and the random generator. One of six
+// back ends (backend.h) supplies the clock, the keys and the speaker: the
+// terminal, the window, the web page or the in-memory one of the tests, on
+// its own or wrapped by the recording of the run or the playing of a replay.
 #pragma once
 
 #include <cstdint>
