@@ -177,7 +177,8 @@ void TerminalBackend::sleep(std::optional<Micros> deadline, bool untilKey) {
         timespec timeout{};
         timespec* limit = nullptr;
         bool alarmSet = false;
-        if (wake && *wake - clock() > kPollKeepsTime) {
+        bool shortSleep = wake && *wake - clock() <= kPollKeepsTime;
+        if (wake && !shortSleep) {
             itimerspec at{};
             at.it_value.tv_sec = static_cast<time_t>(*wake / 1000000);
             at.it_value.tv_nsec = static_cast<long>(*wake % 1000000) * 1000;
@@ -192,8 +193,13 @@ void TerminalBackend::sleep(std::optional<Micros> deadline, bool untilKey) {
         }
         bool watchTerminal = untilKey || tooSmall_ || !typedEarly_.empty() || answers_.waiting() ||
                              answers_.holding() || decoder_.waitingForMore();
+        // A short sleep leaves the signal pipe out too, as the poll then
+        // watches nothing else: a signal to this thread interrupts the poll
+        // itself, and one that came just before it, or went to another
+        // thread, is taken when the sleep ends, within a quarter second.
+        bool watchSignals = !shortSleep || watchTerminal;
         pollfd fds[3] = {{watchTerminal ? STDIN_FILENO : -1, POLLIN, 0},
-                         {signals::wakeFd(), POLLIN, 0},
+                         {watchSignals ? signals::wakeFd() : -1, POLLIN, 0},
                          {alarmSet ? alarm_ : -1, POLLIN, 0}};
         // The alarm is not read: setting it again, before every poll that
         // watches it, clears its ring.
