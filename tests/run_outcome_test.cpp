@@ -151,7 +151,9 @@ TEST(PlayRun, ARecordedRunEndsAsItsEndLineSaysAndPlaysBackTheSame) {
                   c.end == RunEnd::interrupted ? Interruption::breakKey : Interruption::none);
         ASSERT_TRUE(played.replay);
         EXPECT_EQ(played.replay->keysLeft == 0, c.allKeysTaken) << played.replay->keysLeft;
-        if (c.allKeysTaken) EXPECT_EQ(played.reached, recorded.reached);
+        if (c.allKeysTaken) {
+            EXPECT_EQ(played.reached, recorded.reached);
+        }
         RunVerdict verdict = verdictOn(played);
         EXPECT_EQ(verdict.status, 0);
         EXPECT_EQ(verdict.words, "");

@@ -273,7 +273,9 @@ TEST(TerminalQuestions, ALoneEscWhileAnswersAreOutstandingIsTheEscKey) {
         if (c.typedFirst) pty.type("\x1b");
         pty.start({kDemo}, c.term);
         ASSERT_TRUE(pty.waitUntil([&] { return showsText(pty, "Crawlie"); })) << pty.allText();
-        if (!c.typedFirst) ASSERT_TRUE(pty.typeAndWaitTaken("\x1b"));
+        if (!c.typedFirst) {
+            ASSERT_TRUE(pty.typeAndWaitTaken("\x1b"));
+        }
         // Well within the three seconds that late answers are looked for.
         EXPECT_TRUE(pty.waitUntil([&] { return pty.rowText(11) == "key 1: 27"; }, 1.5))
             << pty.allText();
