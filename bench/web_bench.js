@@ -389,7 +389,7 @@ function limitRows(engine, list) {
     ratioRows("the replay", replays);
     if (list[0].large) {
         const large = list.map((r) => r.large);
-        figureRows("the limit page at the page's size", large);
+        figureRows("limit at page size", large);
         for (const [what, key] of [["CPU", "allMs"], ["wake-ups", "wakeups"]]) {
             const ratios = list.map((r) => ratio(r.replay[key], r.large[key]));
             const [value, range] = spread(ratios, (v) => v.toFixed(2));
