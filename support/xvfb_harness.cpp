@@ -347,8 +347,8 @@ std::vector<std::pair<int, int>> cellsThatDiffer(const Picture& shown, const Scr
                                                  const FontGlyphs& font,
                                                  const std::function<bool(int, int)>& compared) {
     Picture on, off;
-    rasterise(screen, font, true, false, on);
-    rasterise(screen, font, false, false, off);
+    rasterise(screen, font, true, on);
+    rasterise(screen, font, false, off);
     std::vector<std::pair<int, int>> differ;
     for (int row = 1; row <= kRows; ++row)
         for (int column = 1; column <= kColumns; ++column) {

@@ -6,8 +6,8 @@
 
 namespace crawlie {
 
-void drawHeldPicture(const ScreenGrid& screen, const FontGlyphs& font, bool blanked, Picture& out) {
-    rasterise(screen, font, true, blanked, out);
+void drawHeldPicture(const ScreenGrid& screen, const FontGlyphs& font, Picture& out) {
+    rasterise(screen, font, true, out);
     for (std::uint32_t& pixel : out.pixels) pixel = (pixel >> 1) & 0x7F7F7F;
 
     ScreenGrid notice;
@@ -17,7 +17,7 @@ void drawHeldPicture(const ScreenGrid& screen, const FontGlyphs& font, bool blan
     int column = (kColumns - static_cast<int>(glyphs.size())) / 2 + 1;
     for (std::uint8_t glyph : glyphs) notice.at(kHeldNoticeRow, column++) = Cell{glyph, colour};
     for (int c = 1; c <= kColumns; ++c)
-        rasteriseCell(notice, font, true, false, kHeldNoticeRow, c, out);
+        rasteriseCell(notice, font, true, kHeldNoticeRow, c, out);
 }
 
 }  // namespace crawlie

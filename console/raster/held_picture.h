@@ -17,6 +17,6 @@ inline constexpr int kHeldNoticeForeground = 15, kHeldNoticeBackground = 1;
 
 // Draws `screen` dimmed (blinking cells in their shown phase, so the held
 // picture stands still) and the notice over it.
-void drawHeldPicture(const ScreenGrid& screen, const FontGlyphs& font, bool blanked, Picture& out);
+void drawHeldPicture(const ScreenGrid& screen, const FontGlyphs& font, Picture& out);
 
 }  // namespace crawlie

@@ -29,7 +29,7 @@ std::vector<std::uint32_t> iconPixels(const FontGlyphs& font, int size) {
         }
     }
     Picture picture;
-    rasterise(screen, font, true, false, picture);
+    rasterise(screen, font, true, picture);
     int side = kCells * kCellPixels;
     std::vector<std::uint32_t> icon(static_cast<std::size_t>(size) * size);
     for (int y = 0; y < size; ++y)

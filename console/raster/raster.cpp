@@ -5,10 +5,10 @@ namespace crawlie {
 
 namespace {
 
-void drawCell(Cell cell, const FontGlyphs& font, bool blinkShowsForeground, bool blanked, int row,
-              int column, Picture& out) {
-    std::uint32_t background = blanked ? kPalette[0] : kPalette[(cell.attribute >> 4) & 7];
-    bool hidden = blanked || ((cell.attribute & 128) && !blinkShowsForeground);
+void drawCell(Cell cell, const FontGlyphs& font, bool blinkShowsForeground, int row, int column,
+              Picture& out) {
+    std::uint32_t background = kPalette[(cell.attribute >> 4) & 7];
+    bool hidden = (cell.attribute & 128) && !blinkShowsForeground;
     std::uint32_t foreground = hidden ? background : kPalette[cell.attribute & 15];
     const GlyphRows& glyph = font.byCode[cell.glyph];
     for (int y = 0; y < kCellPixels; ++y) {
@@ -22,18 +22,17 @@ void drawCell(Cell cell, const FontGlyphs& font, bool blinkShowsForeground, bool
 }  // namespace
 
 void rasterise(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
-               bool blanked, Picture& out) {
+               Picture& out) {
     out.pixels.resize(kPictureWidth * kPictureHeight);
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column)
-            drawCell(screen.cells[row][column], font, blinkShowsForeground, blanked, row, column,
-                     out);
+            drawCell(screen.cells[row][column], font, blinkShowsForeground, row, column, out);
 }
 
 void rasteriseCell(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
-                   bool blanked, int row, int column, Picture& out) {
+                   int row, int column, Picture& out) {
     out.pixels.resize(kPictureWidth * kPictureHeight);
-    drawCell(screen.at(row, column), font, blinkShowsForeground, blanked, row - 1, column - 1, out);
+    drawCell(screen.at(row, column), font, blinkShowsForeground, row - 1, column - 1, out);
 }
 
 void findChangedCells(const ScreenGrid& wanted, bool phase, const ScreenGrid& shown,

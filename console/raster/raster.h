@@ -26,15 +26,14 @@ struct Picture {
 };
 
 // Draws the screen. A cell with attribute bit 7 shows its foreground only
-// while `blinkShowsForeground`, else all background; `blanked` (the picture
-// switched off while a world is drawn) is all black.
+// while `blinkShowsForeground`, else all background.
 void rasterise(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
-               bool blanked, Picture& out);
+               Picture& out);
 
 // Draws one cell (row 1-25, column 1-40) of `out` afresh, as `rasterise`
 // would: a front end that knows which cells changed redraws only those.
 void rasteriseCell(const ScreenGrid& screen, const FontGlyphs& font, bool blinkShowsForeground,
-                   bool blanked, int row, int column, Picture& out);
+                   int row, int column, Picture& out);
 
 // The cells whose picture differs between `shown`, drawn in blink phase
 // `shownPhase`, and `wanted` in phase `phase`: those that changed, and the

@@ -260,11 +260,11 @@ Micros WebBackend::drawFrame() {
         whole = runs_.size() > kMostRectangles;
     }
     if (whole) {
-        rasterise(shown_, font_, phase, false, picture_);
+        rasterise(shown_, font_, phase, picture_);
         wholeToBytes();
     } else {
         for (int i : cells_)
-            rasteriseCell(shown_, font_, phase, false, i / kColumns + 1, i % kColumns + 1, picture_);
+            rasteriseCell(shown_, font_, phase, i / kColumns + 1, i % kColumns + 1, picture_);
         for (const CellRun& run : runs_)
             toBytes(run.first * kCellPixels, run.row * kCellPixels,
                     (run.last - run.first + 1) * kCellPixels, kCellPixels);
@@ -277,7 +277,7 @@ Micros WebBackend::drawFrame() {
 }
 
 void WebBackend::drawHeldFrame() {
-    drawHeldPicture(shown_, font_, false, picture_);
+    drawHeldPicture(shown_, font_, picture_);
     changed_[0] = 0;
     wholeToBytes();
     onCanvasKnown_ = false;  // the game's own picture is drawn whole again after

@@ -360,10 +360,10 @@ void WindowBackend::refresh() {
     whole = whole || *refitted;
     if (!frame_ || fit_.width == 0) return;
     if (whole) {
-        rasterise(wanted_, font_, phase, false, picture_);
+        rasterise(wanted_, font_, phase, picture_);
     } else {
         for (int i : cells)
-            rasteriseCell(wanted_, font_, phase, false, i / kColumns + 1, i % kColumns + 1,
+            rasteriseCell(wanted_, font_, phase, i / kColumns + 1, i % kColumns + 1,
                           picture_);
     }
 

@@ -69,7 +69,7 @@ void WindowBackend::follow(HoldStep step) {
 void WindowBackend::drawHeld() {
     if (!shownSinceFrame_ && !wholeWindow_) return;
     if (!fitFrame() || !frame_ || fit_.width == 0) return;
-    drawHeldPicture(wanted_, font_, false, picture_);
+    drawHeldPicture(wanted_, font_, picture_);
     SDL_FillRect(frame_, nullptr, 0);
     SDL_Rect all;
     drawPixels(0, 0, kPictureWidth, kPictureHeight, all);

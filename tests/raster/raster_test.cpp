@@ -1,6 +1,6 @@
 // The picture on pixel values: blanks, blocks and half blocks, blinking in
-// both phases, the blanked display, the adapter's palette, and every glyph
-// a whole game puts on the screen.
+// both phases, the adapter's palette, and every glyph a whole game puts on
+// the screen.
 #include "console/raster/raster.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@ struct RasterTest : ::testing::Test {
                    std::string(8, '#') + "\n" + std::string(8, '#') + "\n" + std::string(8, '#') +
                    "\n";
     }
-    void draw(bool showsForeground = true, bool blanked = false) {
-        rasterise(screen, *font_, showsForeground, blanked, picture);
+    void draw(bool showsForeground = true) {
+        rasterise(screen, *font_, showsForeground, picture);
     }
 
     static FontGlyphs* font_;
@@ -83,14 +83,6 @@ TEST_F(RasterTest, BlinkingCellShowsForegroundThenBackground) {
     EXPECT_TRUE(cellIs(5, 9, 0xAAAAAA));
 }
 
-TEST_F(RasterTest, BlankedDisplayIsAllBlack) {
-    for (auto& line : screen.cells) line.fill(Cell{219, attributeOf(15, 7)});
-    draw(true, true);
-    for (std::uint32_t p : picture.pixels) ASSERT_EQ(p, 0u);
-    draw(true, false);
-    EXPECT_EQ(picture.at(160, 100), 0xFFFFFFu);
-}
-
 TEST_F(RasterTest, PaletteIsTheColourAdaptersSixteenColours) {
     const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
@@ -108,25 +100,24 @@ TEST_F(RasterTest, PaletteIsTheColourAdaptersSixteenColours) {
 }
 
 // Redrawing only the cells that changed gives the picture a whole redraw
-// gives, in both blink phases and blanked.
+// gives, in both blink phases.
 TEST_F(RasterTest, OneCellRedrawnIsTheWholePictureRedrawn) {
     for (int i = 0; i < kRows * kColumns; ++i)
         screen.cells[i / kColumns][i % kColumns] =
             Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13)};
-    for (bool phase : {true, false})
-        for (bool blanked : {false, true}) {
-            ScreenGrid before = screen;
-            Picture cells;
-            rasterise(before, *font_, phase, blanked, cells);
-            screen.at(1, 1) = Cell{219, attributeOf(20, 3)};
-            screen.at(13, 21) = Cell{223, attributeOf(5, 4)};
-            screen.at(25, 40) = Cell{'A', attributeOf(14, 1)};
-            for (auto [row, column] : {std::pair{1, 1}, {13, 21}, {25, 40}})
-                rasteriseCell(screen, *font_, phase, blanked, row, column, cells);
-            draw(phase, blanked);
-            EXPECT_EQ(cells.pixels, picture.pixels) << phase << blanked;
-            screen = before;
-        }
+    for (bool phase : {true, false}) {
+        ScreenGrid before = screen;
+        Picture cells;
+        rasterise(before, *font_, phase, cells);
+        screen.at(1, 1) = Cell{219, attributeOf(20, 3)};
+        screen.at(13, 21) = Cell{223, attributeOf(5, 4)};
+        screen.at(25, 40) = Cell{'A', attributeOf(14, 1)};
+        for (auto [row, column] : {std::pair{1, 1}, {13, 21}, {25, 40}})
+            rasteriseCell(screen, *font_, phase, row, column, cells);
+        draw(phase);
+        EXPECT_EQ(cells.pixels, picture.pixels) << phase;
+        screen = before;
+    }
 }
 
 // The cells found changed are those whose picture differs: a cell written
@@ -159,8 +150,8 @@ TEST_F(RasterTest, ChangedCellsAreTheCellsWhosePictureDiffers) {
         EXPECT_EQ(cells, c.changed) << c.what;
 
         Picture redrawn;
-        rasterise(shown, *font_, c.shownPhase, false, redrawn);
-        for (int i : cells) rasteriseCell(wanted, *font_, c.phase, false, i / 40 + 1, i % 40 + 1, redrawn);
+        rasterise(shown, *font_, c.shownPhase, redrawn);
+        for (int i : cells) rasteriseCell(wanted, *font_, c.phase, i / 40 + 1, i % 40 + 1, redrawn);
         screen = wanted;
         draw(c.phase);
         EXPECT_EQ(redrawn.pixels, picture.pixels) << c.what;

@@ -95,7 +95,7 @@ TEST_F(GameWindowTest, TitleWorldCrashBlinkingFoodAndEscEsc) {
     ScreenGrid food;
     food.cells[0][0] = Cell{254, attributeOf(20, 0)};
     Picture foodOn;
-    rasterise(food, *font_, true, false, foodOn);
+    rasterise(food, *font_, true, foodOn);
     auto showsFood = [&](const Picture& shown, int row, int column) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
@@ -200,7 +200,7 @@ TEST_F(GameWindowTest, FunctionKeyEndsAPause) {
     ScreenGrid westHead;
     westHead.cells[0][0] = Cell{198, attributeOf(10, 0)};  // ╞ in the worm's light green
     Picture headWest;
-    rasterise(westHead, *font_, true, false, headWest);
+    rasterise(westHead, *font_, true, headWest);
     auto headsWest = [&](const Screenshot& shot) {
         Picture shown = pictureInShot(shot);
         for (int row = 2; row <= 20; ++row)
@@ -231,7 +231,7 @@ TEST_F(GameWindowTest, FunctionKeyEndsAPause) {
 TEST_F(GameWindowTest, ResizedWindowShowsThePictureAtFourByThree) {
     ScreenGrid title = screenAfter({});
     Picture titlePicture;
-    rasterise(title, *font_, true, false, titlePicture);
+    rasterise(title, *font_, true, titlePicture);
     struct Case {
         const char* what;
         int width, height;

@@ -71,7 +71,7 @@ TEST_F(WindowHoldTest, HeldWhileAwayAndTheFirstKeyGoesOn) {
     ScreenGrid food;
     food.at(1, 1) = Cell{254, attributeOf(20, 0)};
     Picture foodPicture;
-    rasterise(food, *font_, true, false, foodPicture);
+    rasterise(food, *font_, true, foodPicture);
     auto showsFood = [&](const Picture& shown, Place at) {
         for (int y = 0; y < kCellPixels; ++y)
             for (int x = 0; x < kCellPixels; ++x)
@@ -121,7 +121,7 @@ TEST_F(WindowHoldTest, HeldWhileAwayAndTheFirstKeyGoesOn) {
         std::vector<Picture> heldPictures;
         for (const ScreenGrid& s : played) {
             heldPictures.emplace_back();
-            drawHeldPicture(withFoodAt(s, foodHere, foodThere), *font_, false, heldPictures.back());
+            drawHeldPicture(withFoodAt(s, foodHere, foodThere), *font_, heldPictures.back());
         }
         auto heldIndex = [&](const Screenshot& shot) -> int {
             Picture shown = pictureInShot(shot);
