@@ -97,4 +97,24 @@ std::string padKeysLine(KeysNow moment) {
     return keysLineOf(at({moment}));
 }
 
+const char* keyboardKeysLine(KeysNow moment) {
+    switch (moment) {
+        case title:
+            return "[SPACE] play \u00b7 [?] or [/] instructions \u00b7 [ESC] exit";
+        case instructions:
+            return "[SPACE] go on \u00b7 [ESC] exit";
+        case play:
+            return "[\u2191 \u2192 \u2193 \u2190] or keypad steer \u00b7 [Ins]/[Del] turn \u00b7 [SPACE] pause";
+        case paused:
+            return "Paused: any key goes on";
+        case continuePrompt:
+            return "[SPACE] try the world again \u00b7 [ESC] leave";
+        case exitQuestion:
+            return "[SPACE] play \u00b7 [ESC] exit";
+        case gameOver:
+            return "[ENTER] new game \u00b7 [ESC] leave";
+    }
+    return "";
+}
+
 }  // namespace crawlie

@@ -1,7 +1,7 @@
 // What a gamepad means to the game, in every front end that has one: the
 // d-pad and the left stick steer, the shoulders turn, south SPACE, start
 // ENTER, east and back ESC, north ?; and the words the help and the keys
-// line say it in.
+// line say it in; and the keyboard's keys line at each moment.
 #pragma once
 
 #include <string>
@@ -20,5 +20,10 @@ extern const PadMeaning kPadControls;
 std::string padHelpLines();
 std::string padKeysLine();
 std::string padKeysLine(KeysNow moment);
+
+// The keyboard's keys that work at the game's `moment`, for the page's keys
+// line, each key in brackets for the page to show as a key cap:
+// "[SPACE] go on · [ESC] exit".
+const char* keyboardKeysLine(KeysNow moment);
 
 }  // namespace crawlie

@@ -1,6 +1,6 @@
-// The game's controls on a gamepad (game/controls.h) for the page's scripts,
-// which call them in the program's WebAssembly as they call the PC's key
-// table (console/web/pc_tables.cpp): a key goes out as one number, the
+// The game's controls on a gamepad, and its keys lines (game/controls.h),
+// for the page's scripts, which call them in the program's WebAssembly as
+// they call the PC's key table (console/web/pc_tables.cpp): a key goes out as one number, the
 // character's code or 256 plus the scan code of an extended key, -1 for none.
 #include <emscripten.h>
 
@@ -28,5 +28,11 @@ EMSCRIPTEN_KEEPALIVE const char* crawlie_pad_keys_line(int moment) {
     line = moment < 0 ? crawlie::padKeysLine()
                       : crawlie::padKeysLine(static_cast<crawlie::KeysNow>(moment));
     return line.c_str();
+}
+
+// The keyboard's keys line at the game's moment (a KeysNow), in UTF-8, each
+// key in brackets; "" for a moment the game does not know.
+EMSCRIPTEN_KEEPALIVE const char* crawlie_keyboard_keys_line(int moment) {
+    return moment < 0 ? "" : crawlie::keyboardKeysLine(static_cast<crawlie::KeysNow>(moment));
 }
 }

@@ -118,5 +118,22 @@ TEST(PadTable, TheKeysLineNamesTheButtonsThatWorkAtEachMoment) {
         EXPECT_EQ(padKeysLine(moment), line) << static_cast<int>(moment);
 }
 
+// Without a pad, the keys line names the keyboard's keys that work at the
+// moment, each in brackets.
+TEST(KeyboardKeysLine, NamesTheKeysThatWorkAtEachMoment) {
+    const std::pair<KeysNow, const char*> cases[] = {
+        {KeysNow::title, "[SPACE] play \u00b7 [?] or [/] instructions \u00b7 [ESC] exit"},
+        {KeysNow::instructions, "[SPACE] go on \u00b7 [ESC] exit"},
+        {KeysNow::play,
+         "[\u2191 \u2192 \u2193 \u2190] or keypad steer \u00b7 [Ins]/[Del] turn \u00b7 [SPACE] pause"},
+        {KeysNow::paused, "Paused: any key goes on"},
+        {KeysNow::continuePrompt, "[SPACE] try the world again \u00b7 [ESC] leave"},
+        {KeysNow::exitQuestion, "[SPACE] play \u00b7 [ESC] exit"},
+        {KeysNow::gameOver, "[ENTER] new game \u00b7 [ESC] leave"},
+    };
+    for (auto [moment, line] : cases)
+        EXPECT_STREQ(keyboardKeysLine(moment), line) << static_cast<int>(moment);
+}
+
 }  // namespace
 }  // namespace crawlie

@@ -25,9 +25,7 @@ const crawliePads = (() => {
     // the program runs.
     function keysLine(moment = -1) {
         const t = tables();
-        if (!t) return null;
-        const at = t._crawlie_pad_keys_line(moment);
-        return new TextDecoder().decode(t.HEAPU8.subarray(at, t.HEAPU8.indexOf(0, at)));
+        return t && keys.words(t._crawlie_pad_keys_line(moment));
     }
 
     // How long the page listens for a pad after a reason to.

@@ -20,6 +20,11 @@ const crawlieKeys = (() => {
     // A key text from the tables' number for it: a character's code, 256
     // plus the scan code of an extended key, or -1 for none (null).
     const text = (n) => (n < 0 ? null : n >= 256 ? "\0" + String.fromCharCode(n - 256) : String.fromCharCode(n));
+    // The tables' words at `at`, a string in UTF-8 ended by a zero.
+    const words = (at) => {
+        const heap = tables().HEAPU8;
+        return new TextDecoder().decode(heap.subarray(at, heap.indexOf(0, at)));
+    };
 
     // The keys the table numbers from 256, in its order: the grey keys and
     // the function keys by the key the browser reports, the keypad by where
@@ -106,7 +111,7 @@ const crawlieKeys = (() => {
         return text.charCodeAt(0) === 0 ? 256 + text.charCodeAt(1) : text.charCodeAt(0);
     }
 
-    return { keyText, keyNumber, isBreak, tables, text };
+    return { keyText, keyNumber, isBreak, tables, text, words };
 })();
 
 if (typeof module !== "undefined") module.exports = crawlieKeys;

@@ -5,16 +5,14 @@
 "use strict";
 
 const crawlieNotices = (() => {
-    // Each moment's keys, but the title's, which the page starts with.
-    const momentKeys = {
-        instructions: "<kbd>SPACE</kbd> go on · <kbd>ESC</kbd> exit",
-        play: "<kbd>↑ → ↓ ←</kbd> or keypad steer · <kbd>Ins</kbd>/<kbd>Del</kbd> turn · " +
-            "<kbd>SPACE</kbd> pause",
-        paused: "Paused: any key goes on",
-        continuePrompt: "<kbd>SPACE</kbd> try the world again · <kbd>ESC</kbd> leave",
-        exitQuestion: "<kbd>SPACE</kbd> play · <kbd>ESC</kbd> exit",
-        gameOver: "<kbd>ENTER</kbd> new game · <kbd>ESC</kbd> leave",
-    };
+    // The keyboard's keys at the game's moment (its number), in the game's
+    // words (game/controls.h), each key that the game puts in brackets as a
+    // key cap; null before the program runs.
+    function keyboardLine(moment) {
+        const t = crawlieKeys.tables();
+        if (!t) return null;
+        return crawlieKeys.words(t._crawlie_keyboard_keys_line(moment)).replace(/\[([^\]]+)\]/g, "<kbd>$1</kbd>");
+    }
 
     // The keys line under the picture: a replay's keys and speed while one
     // plays; with a pad connected, its buttons, in the game's words once
@@ -24,10 +22,9 @@ const crawlieNotices = (() => {
     // link, which plays before the player has done anything, says how to let
     // the sound start.
     function keysLine(line, sound, replayPlays) {
-        const keys = { ...momentKeys, title: line.innerHTML };
         let caption = "";
         let padConnected = false;
-        let keyboardKeys = keys.title;
+        let keyboardKeys = line.innerHTML;  // the title's, which the page starts with
         let moment = -1;  // the game's moment by number, for the pad's words; -1 before it says
 
         function show() {
@@ -45,9 +42,9 @@ const crawlieNotices = (() => {
                 caption = words;
                 show();
             },
-            // The game's moment, by name (the keys above) and number.
-            moment(name, number) {
-                keyboardKeys = keys[name] || keyboardKeys;
+            // The game's moment, by number.
+            moment(number) {
+                keyboardKeys = keyboardLine(number) || keyboardKeys;
                 moment = number;
                 show();
             },

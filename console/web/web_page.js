@@ -232,11 +232,11 @@
             notices.offerRun(replay);
         },
         caption: (words) => keysLine.caption(words),
-        // The game's moment, by name (notices.js): its keys from now on.
+        // The game's moment, by name and number: its keys from now on.
         keysNow(name, number) {
             notices.offerReplayFile(name === "title" && !replayBytes);
             if (name !== "gameOver" && name !== "exitQuestion") notices.withdrawRun();
-            keysLine.moment(name, number);
+            keysLine.moment(number);
         },
         // An event of the game by name ("crash"), for the page's other scripts.
         gameEvent: (name) => crawliePage.onEvent && crawliePage.onEvent(name),
