@@ -72,16 +72,18 @@
 
     // --- Where the player is, for the hold ---
     // Away while the tab is hidden or the window has lost the focus (only a
-    // blur says so, not a guess at the start); the numbers are the hold's.
-    const hidden = 1, unfocused = 4;
+    // blur says so, not a guess at the start). The hold's numbers for why
+    // the player is away, the part of a gesture and its fate (console/hold.h),
+    // named once here; a unit test holds them to the hold's own.
+    const hold = { hidden: 1, unfocused: 4, press: 0, lift: 1, click: 2, other: 3, stops: 1, goesOnTaken: 2 };
     let blurred = false;
     const reportAway = (why, away) => {
         if (running) Module._crawlie_hold_away(why, away ? 1 : 0);
     };
-    const reportVisibility = () => reportAway(hidden, document.visibilityState === "hidden");
+    const reportVisibility = () => reportAway(hold.hidden, document.visibilityState === "hidden");
     const reportFocus = (focused) => {
         blurred = !focused;
-        reportAway(unfocused, blurred);
+        reportAway(hold.unfocused, blurred);
     };
     window.addEventListener("blur", () => reportFocus(false));
     window.addEventListener("focus", () => reportFocus(true));
@@ -91,13 +93,13 @@
     // A finger's lift goes on to the touch controls all the same, marked as
     // taken, so that a button pressed before the hold is let go of without
     // giving its key.
-    const gestureParts = { pointerdown: 0, pointerup: 1, pointercancel: 1, click: 2 };
+    const gestureParts = { pointerdown: hold.press, pointerup: hold.lift, pointercancel: hold.lift, click: hold.click };
     const taken = new WeakSet();
     const gesture = (event) => {
         if (!running) return;
-        const fate = Module._crawlie_hold_gesture(gestureParts[event.type] ?? 3);
-        if (fate === 2) taken.add(event);
-        if (fate !== 1) return;
+        const fate = Module._crawlie_hold_gesture(gestureParts[event.type] ?? hold.other);
+        if (fate === hold.goesOnTaken) taken.add(event);
+        if (fate !== hold.stops) return;
         if (event.cancelable) event.preventDefault();
         event.stopImmediatePropagation();
     };
@@ -282,7 +284,7 @@
         onRuntimeInitialized() {
             running = true;
             reportVisibility();
-            reportAway(unfocused, blurred);
+            reportAway(hold.unfocused, blurred);
             keysLine.show();
             early.splice(0).forEach((give) => give());
         },
