@@ -1,17 +1,25 @@
 # The console's sources, listed once, from the project's root: the root's
-# build, the rasteriser's, the page's and the page's icon tool all read
-# them here.
+# build, the rasteriser's, the page's, the page's icon tool and the page's
+# key tests all read them here.
 #
+# The PC's key table and what a gamepad's buttons give, which the page's
+# scripts call in its WebAssembly through the entries below, with the
+# game's controls; the page's key tests build these alone, for Node.
+set(crawlie_key_table_sources
+  console/pad.cpp
+  console/pc/key_texts.cpp)
+set(crawlie_page_table_entries
+  console/web/pc_tables.cpp
+  programs/page_controls.cpp)
 # The console services, with the in-memory back end every test plays on.
 set(crawlie_console_sources
+  ${crawlie_key_table_sources}
   console/console.cpp
   console/hold.cpp
   console/memory_backend.cpp
   console/monotonic_clock.cpp
   console/outside_text.cpp
-  console/pad.cpp
   console/pc/cp437.cpp
-  console/pc/key_texts.cpp
   console/pc/random.cpp
   console/pc/text.cpp
   console/program_end.cpp
