@@ -32,10 +32,8 @@ class ReplayBackend final : public ForwardingBackend {
     std::string captionText() const;
 
     static constexpr int kSlowest = -2, kFastest = 4;  // speed 2^step: 1/4 to 16
-    int speedStep() const { return speedStep_; }
     bool held() const { return held_; }
     std::size_t keysLeft() const { return replay_.keys.size() - next_; }
-    std::size_t keysTaken() const { return next_; }
     // The game's polls of the keyboard so far: one a step in play.
     std::int64_t polls() const { return polls_; }
     const Replay& replay() const { return replay_; }
