@@ -1,6 +1,7 @@
 // Running the game on a pseudo-terminal for the benchmark: bursts of output
 // with their times, the emulated screen, and /proc's view of the program.
 #include "bench/pty_game.h"
+#include "support/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,18 +25,8 @@ namespace {
 constexpr double kQuietGap = 0.003;
 constexpr std::size_t kKeptBurstBytes = 4096;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-long statusField(const std::string& status, const std::string& name) {
-    auto at = status.find(name + ":");
-    if (at == std::string::npos) return -1;
-    return std::strtol(status.c_str() + at + name.size() + 1, nullptr, 10);
-}
+using support::readFile;
+using support::statusField;
 
 int statusOf(int raw) {
     if (WIFEXITED(raw)) return WEXITSTATUS(raw);

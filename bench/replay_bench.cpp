@@ -18,6 +18,7 @@
 #include "console/replay/recording_backend.h"
 #include "console/replay/replay_backend.h"
 #include "game/flow.h"
+#include "support/files.h"
 
 namespace {
 
@@ -71,10 +72,7 @@ double replayOnce(const Replay& replay, const std::string* recordTo, long& polls
 // less than any front end spends drawing a step.
 constexpr double kTerminalStepMicros = 100;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using support::readFile;
 
 // `crawlie --replay FILE --check` as the shell runs it, in wall seconds.
 double checkTime(const std::string& program, const std::string& file) {

@@ -22,6 +22,7 @@
 #include "bench/window_screen.h"
 #include "support/autopilot.h"
 #include "support/xvfb_harness.h"
+#include "support/files.h"
 
 namespace {
 
@@ -43,17 +44,8 @@ double now() {
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-long statusField(const std::string& status, const std::string& name) {
-    auto at = status.find(name + ":");
-    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + name.size() + 1);
-}
+using support::readFile;
+using support::statusField;
 
 struct Figures {
     double cpu = 0;  // seconds, user + system, all threads alive now

@@ -82,8 +82,9 @@ pid_t spawn(std::vector<std::string> args, std::vector<std::string> env, int* ou
     return pid;
 }
 
-std::string readAll(int fd) {
-    std::string text;
+// Adds to `text` what `fd` has, until its end (or, where it does not block,
+// until it has no more for now).
+void readInto(int fd, std::string& text) {
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
@@ -95,6 +96,11 @@ std::string readAll(int fd) {
             break;
         }
     }
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    readInto(fd, text);
     close(fd);
     return text;
 }
@@ -195,18 +201,7 @@ WindowGame::~WindowGame() {
 }
 
 void WindowGame::collectErrors() {
-    if (errors_ < 0) return;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(errors_, buffer, sizeof buffer);
-        if (n > 0) {
-            errorText_.append(buffer, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
+    if (errors_ >= 0) readInto(errors_, errorText_);
 }
 
 bool WindowGame::findWindow(double wait) {

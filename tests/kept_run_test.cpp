@@ -23,6 +23,7 @@
 #include "console/pc/key_texts.h"
 #include "programs/replay_check.h"
 #include "tests/scratch.h"
+#include "support/files.h"
 
 namespace crawlie {
 namespace {
@@ -30,16 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr Micros kSecond = 1000000;
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
+std::string readAll(const fs::path& file) { return support::readFile(file); }
 
 // A folder of its own for each test (its paths empty where none could be
 // made, so that the test fails rather than writes elsewhere).
@@ -85,7 +77,7 @@ int recordAGame(KeptRun& run, void (*keys)(MemoryBackend&) = aGame) {
 TEST(RecordFile, NeverReplacesAFileUnlessAskedAndGivesAFolderANewName) {
     Scratch scratch;
     fs::path kept = scratch / "kept.replay";
-    writeAll(kept, "precious\n");
+    support::writeFile(kept, "precious\n");
 
     {  // An existing file is refused, and stays as it was.
         KeptRun run(recordTo(kept), "crawlie");
@@ -322,7 +314,7 @@ TEST(ReplayVerdict, ReplayAndCheckAgreeOnHowTheRunEnded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path file = scratch / "edited.replay";
-        writeAll(file, edited(text, c.edit));
+        support::writeFile(file, edited(text, c.edit));
         BothWays both = playBothWays(file);
         EXPECT_EQ(both.replayStatus, c.status);
         EXPECT_EQ(both.checkStatus, c.status) << both.checkLine;

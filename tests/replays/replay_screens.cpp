@@ -123,13 +123,6 @@ bool showsCheckpoint(const std::vector<std::string>& shown, const Checkpoint& ch
     return true;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string faultOfACutRecording(const std::string& file, const std::string& second) {
     ReplayRead read = readReplayFile(file);
     if (!read.replay) return describe(read.error, file);

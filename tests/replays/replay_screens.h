@@ -9,6 +9,7 @@
 
 #include "console/replay/replay.h"
 #include "console/screen.h"
+#include "support/files.h"
 
 namespace crawlie::replays {
 
@@ -35,7 +36,7 @@ std::vector<Checkpoint> readScreens(const std::string& text);
 // may show blank.
 bool showsCheckpoint(const std::vector<std::string>& shown, const Checkpoint& checkpoint);
 
-std::string readFile(const std::string& path);
+using support::readFile;
 
 // What is wrong with a recording cut short after SPACE and `second`: it must
 // read, have its seed and no end, hold just those two keys, and play to its

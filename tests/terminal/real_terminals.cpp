@@ -1,6 +1,7 @@
 // tmux and GNU screen driven through their own command lines: servers and
 // sessions of their own, every command run without a shell.
 #include "tests/terminal/real_terminals.h"
+#include "support/files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -25,18 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool writeWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
-}
+using crawlie::support::readFile;
+using crawlie::support::writeFile;
 
 std::string privateFolder(const char* kind) {
     std::string pattern =
@@ -221,8 +212,8 @@ ToolRun runTool(const std::vector<std::string>& args,
 
 Tmux::Tmux(int rows, int columns)
     : rows_(rows), columns_(columns), folder_(privateFolder("tmux")), socket_(folder_ + "/s") {
-    writeWhole(folder_ + "/tmux.conf", kTmuxSettings);
-    writeWhole(folder_ + "/notes.sh", kNotesWrapper);
+    writeFile(folder_ + "/tmux.conf", kTmuxSettings);
+    writeFile(folder_ + "/notes.sh", kNotesWrapper);
 }
 
 Tmux::~Tmux() {
@@ -267,7 +258,7 @@ void Tmux::type(const std::string& bytes) const {
 }
 
 std::optional<int> Tmux::status() const {
-    std::string text = readWhole(folder_ + "/status");
+    std::string text = readFile(folder_ + "/status");
     if (text.empty()) return std::nullopt;
     return std::atoi(text.c_str());
 }
@@ -282,7 +273,7 @@ std::optional<int> Tmux::waitForExit(double seconds) const {
 }
 
 std::pair<std::string, std::string> Tmux::settings() const {
-    return {readWhole(folder_ + "/before"), readWhole(folder_ + "/after")};
+    return {readFile(folder_ + "/before"), readFile(folder_ + "/after")};
 }
 
 std::string Tmux::modes() const {
@@ -301,7 +292,7 @@ GnuScreen::GnuScreen(int rows, int columns)
       folder_(privateFolder("screen")),
       session_("crawlie-" + std::to_string(getpid()) + "-" +
                fs::path(folder_).filename().string()) {
-    writeWhole(folder_ + "/screenrc", kScreenSettings);
+    writeFile(folder_ + "/screenrc", kScreenSettings);
 }
 
 GnuScreen::~GnuScreen() {
@@ -356,7 +347,7 @@ std::optional<TerminalScreen> GnuScreen::read() const {
     runTool({"screen", "-S", session_, "-X", "hardcopy", file}, {{"SCREENDIR", folder_}});
     std::string copy;
     for (int wait = 0; wait < 100 && copy.empty(); ++wait) {
-        copy = readWhole(file);
+        copy = readFile(file);
         if (copy.empty()) pause(0.01);
     }
     std::error_code ignored;
