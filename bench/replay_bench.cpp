@@ -72,7 +72,7 @@ double replayOnce(const Replay& replay, const std::string* recordTo, long& polls
 // less than any front end spends drawing a step.
 constexpr double kTerminalStepMicros = 100;
 
-using support::readFile;
+using crawlie::support::readFile;
 
 // `crawlie --replay FILE --check` as the shell runs it, in wall seconds.
 double checkTime(const std::string& program, const std::string& file) {

@@ -44,8 +44,8 @@ double now() {
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-using support::readFile;
-using support::statusField;
+using crawlie::support::readFile;
+using crawlie::support::statusField;
 
 struct Figures {
     double cpu = 0;  // seconds, user + system, all threads alive now
