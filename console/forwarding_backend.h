@@ -1,7 +1,7 @@
 // A back end around another that passes every call on unchanged. A back
 // end that wraps another (the recording, the replay, the word that the game
-// plays without sound, the tests' players) derives from it and overrides
-// only what it changes, so no call is lost on the way.
+// plays without sound, the owed waits, the tests' players) derives from it
+// and overrides only what it changes, so no call is lost on the way.
 #pragma once
 
 #include "console/backend.h"

@@ -18,6 +18,7 @@ set(crawlie_console_sources
   console/hold.cpp
   console/memory_backend.cpp
   console/monotonic_clock.cpp
+  console/owed_waits.cpp
   console/outside_text.cpp
   console/pc/cp437.cpp
   console/pc/random.cpp

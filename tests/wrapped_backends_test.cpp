@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "console/forwarding_backend.h"
+#include "console/owed_waits.h"
 #include "console/replay/recording_backend.h"
 #include "console/replay/replay_backend.h"
 #include "tests/call_log_backend.h"
@@ -38,6 +39,14 @@ TEST(WrappedBackends, TheReplayPassesOnWhatItDoesNotPlayItself) {
     expectPassedOn(replay, inner,
                    {"now", "wait 5000", "wait never or a key", "wait 6000 or a key", "nextKey",
                     "startTone 440 7000 50", "tonesFrom 8000", "chooseSeed 4711"});
+}
+
+// The owed waits note a wait on the clock alone instead of passing it on
+// (tests/owed_waits_test.cpp); everything else reaches the front end.
+TEST(WrappedBackends, TheOwedWaitsPassOnAllButTheWaitOnTheClock) {
+    CallLogBackend inner;
+    OwedWaits owed(inner);
+    expectPassedOn(owed, inner, {"wait 5000"});
 }
 
 }  // namespace

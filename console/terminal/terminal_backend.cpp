@@ -1,6 +1,6 @@
-// The terminal back end's waits: the clock, the waits the game owes, the
-// signals looked at once a wake, and the one poll that sleeps for keys,
-// signals, blink edges and deadlines.
+// The terminal back end's waits: the clock, the signals looked at once a
+// wake, and the one poll that sleeps for keys, signals, blink edges and
+// deadlines.
 #define _XOPEN_SOURCE_EXTENDED 1
 #include "console/terminal/terminal_backend.h"
 
@@ -32,12 +32,7 @@ constexpr Micros kPollKeepsTime = 250000;
 
 }  // namespace
 
-// The last wait the game asked for is kept to, unless a signal ends it.
 TerminalBackend::~TerminalBackend() {
-    if (interruption_ == Interruption::none) {
-        timespec until{static_cast<time_t>(owed_ / 1000000), static_cast<long>(owed_ % 1000000) * 1000};
-        if (owed_ > clock()) clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-    }
     if (alarm_ >= 0) close(alarm_);
 }
 
@@ -66,20 +61,9 @@ TerminalBackend::TerminalBackend(ToneOutput* speaker)
     if (tooSmall_) askToGrow();
 }
 
-// The game's clock: a wait the back end has not slept yet has passed for
-// the game all the same.
-Micros TerminalBackend::now() { return std::max(clock(), owed_); }
+Micros TerminalBackend::now() { return clock(); }
 
 Micros TerminalBackend::clock() const { return monotonicMicros(); }
-
-// A wait ends unseen unless the game then shows something or looks for a
-// key: so a wait only notes its end, and the back end sleeps, once, to the
-// latest end still owed before the next drawing, key poll or wait for a
-// key. The tones of a tune, each played as the one before ends, are placed
-// on the speaker's timeline meanwhile and wake nothing.
-void TerminalBackend::catchUp() {
-    if (owed_ > clock()) sleep(owed_, false);
-}
 
 void TerminalBackend::startTone(const Tone& tone) {
     if (speaker_) speaker_->play(tone);
@@ -124,14 +108,7 @@ void TerminalBackend::handleSignals() {
     if (p.resized) fitToTerminal();
 }
 
-void TerminalBackend::wait(const Wait& what) {
-    if (!what.endsAtKey) {
-        owed_ = std::max(owed_, *what.deadline);
-        return;
-    }
-    catchUp();
-    sleep(what.deadline, true);
-}
+void TerminalBackend::wait(const Wait& what) { sleep(what.deadline, what.endsAtKey); }
 
 // Sleeps in poll on the terminal and the signal pipe. While the window is
 // too small the game is held here, past any deadline, until it fits. An

@@ -34,8 +34,8 @@ class TerminalBackend final : public ConsoleBackend {
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
     Micros now() override;
-    // A wait on the clock alone is only noted, and slept in one go before
-    // the next drawing, key poll or wait for a key (see catchUp).
+    // The game plays through the owed waits (console/owed_waits.h): the
+    // waits that reach the terminal are slept.
     void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
     void show(const ScreenGrid& screen) override;
@@ -50,7 +50,6 @@ class TerminalBackend final : public ConsoleBackend {
     static constexpr short kNoticePair = 1;
 
     Micros clock() const;  // the monotonic clock itself
-    void catchUp();
     void handleSignals();
     void readKeys();
     void interrupt(Interruption why);
@@ -73,7 +72,6 @@ class TerminalBackend final : public ConsoleBackend {
     int alarm_;  // a timer that wakes the waits at their deadline
     KeyDecoder decoder_;
     Micros lastRead_ = 0;  // when the terminal last sent bytes
-    Micros owed_ = 0;      // the end of the game's waits, not slept yet
     CellWriter writer_;
     TypeAhead keys_;
     Interruption interruption_ = Interruption::none;

@@ -24,7 +24,6 @@ bool looksTheSame(Cell a, Cell b) {
 }  // namespace
 
 void TerminalBackend::show(const ScreenGrid& screen) {
-    catchUp();
     // The rows the game changed; a step changes two or three.
     static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");
     std::uint32_t rows = 0;
@@ -135,7 +134,6 @@ void TerminalBackend::drawCaption() {
 }
 
 void TerminalBackend::caption(const std::string& words) {
-    catchUp();
     // Plain ASCII only: every terminal shows it as it is.
     std::string kept;
     for (char c : words)

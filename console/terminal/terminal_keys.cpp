@@ -61,7 +61,6 @@ void TerminalBackend::readKeys() {
 }
 
 std::optional<std::string> TerminalBackend::nextKey() {
-    catchUp();
     // Keys read after a Ctrl+C has come are not the game's.
     if (signals::arrived()) handleSignals();
     readKeys();

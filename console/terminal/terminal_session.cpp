@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/owed_waits.h"
 #include "console/program_end.h"
 #include "console/terminal/game_mode.h"
 #include "console/terminal/signal_pipe.h"
@@ -37,8 +38,10 @@ int runInTerminal(ToneOutput* speaker, const std::function<void(ConsoleBackend&)
     int status = 0;
     std::string notice;
     try {
-        TerminalBackend backend(speaker);
+        TerminalBackend terminal(speaker);
+        OwedWaits backend(terminal);
         play(backend);
+        backend.settle();
     } catch (const LeftAtSizeNotice& left) {
         status = 1;
         notice = "crawlie: " + left.notice;

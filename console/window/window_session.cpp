@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/outside_text.h"
+#include "console/owed_waits.h"
 #include "console/program_end.h"
 #include "console/session_bus.h"
 #include "console/window/late_wake_ups.h"
@@ -82,8 +83,10 @@ int runInWindow(ToneOutput* speaker, const std::function<void(ConsoleBackend&)>&
     int status = 0;
     std::string notice;
     try {
-        WindowBackend backend(*font.font, speaker, &signals, pad);
+        WindowBackend window(*font.font, speaker, &signals, pad);
+        OwedWaits backend(window);
         play(backend);
+        backend.settle();
     } catch (const WindowClosed&) {
         status = 0;
     } catch (const WindowUnavailable& failure) {
