@@ -12,6 +12,11 @@ namespace crawlie {
 // Blinking: 16 frames of 60 Hz showing the foreground, 16 the background.
 inline constexpr std::int64_t kBlinkHalfMicros = 16 * 1000000 / 60;
 
+// One frame of 60 Hz: an edge that falls less than a frame before a step
+// may be drawn with the step, a frame late at most, rather than wake the
+// game on its own.
+inline constexpr std::int64_t kBlinkFrame = 1000000 / 60;
+
 // The phase `elapsed` microseconds after blinking began.
 constexpr bool blinkShowsForegroundAt(std::int64_t elapsed) {
     return (elapsed / kBlinkHalfMicros) % 2 == 0;

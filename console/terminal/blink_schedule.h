@@ -7,12 +7,11 @@
 #include <optional>
 
 #include "console/backend.h"
+#include "console/pc/blink.h"
 
 namespace crawlie {
 
-// One frame of 60 Hz: the window shows the blink's phase to the frame, and
-// the terminal keeps to the window's within one.
-inline constexpr Micros kBlinkFrame = 1000000 / 60;
+// The terminal keeps to the window's blink within one frame (kBlinkFrame).
 
 class BlinkSchedule {
   public:

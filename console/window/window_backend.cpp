@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "console/pc/blink.h"
 #include "console/raster/icon.h"
 #include "console/window/key_mapping.h"
 #include "console/window/right_alt.h"
@@ -229,8 +230,11 @@ void WindowBackend::wait(const Wait& what) {
         std::optional<Micros> until = hold_.deadline();
         if (until && start >= *until) return;
         if (blinkingOnWindow_ && !hold_.held()) {
+            // An edge less than a frame before the deadline is drawn as the
+            // wait ends, with the step that follows: one wake-up for both.
             Micros edge = blinkEpoch_ + nextBlinkEdge(start - blinkEpoch_);
-            until = until ? std::min(*until, edge) : edge;
+            if (!until || edge <= *until - kBlinkFrame)
+                until = until ? std::min(*until, edge) : edge;
         }
         if (auto look = pads_.nextLook(start)) until = until ? std::min(*until, *look) : *look;
         // Whole milliseconds, rounded up: a wait never ends before its time.
