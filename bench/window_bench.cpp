@@ -1,8 +1,10 @@
 // Measures crawlie-window on a virtual X server of its own: the time to the
 // first complete frame, the CPU and wake-ups at the title and at a prompt,
 // CPU and wake-ups per worm step in piloted play, the same while a world is
-// held with the focus in another window, and peak memory.
+// held with the focus in another window, and peak memory; with --beside,
+// the same of another build in turn on the same server, side by side.
 //   crawlie_window_bench [path/to/crawlie-window] [--play SECONDS]
+//                        [--terminal-cpu-per-step MS] [--beside path/to/crawlie-window]
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -21,8 +24,8 @@
 #include "bench/syscall_count.h"
 #include "bench/window_screen.h"
 #include "support/autopilot.h"
-#include "support/xvfb_harness.h"
 #include "support/files.h"
+#include "support/xvfb_harness.h"
 
 namespace {
 
@@ -50,6 +53,7 @@ using crawlie::support::statusField;
 struct Figures {
     double cpu = 0;  // seconds, user + system, all threads alive now
     long switches = 0;
+    long gameSwitches = 0;  // the game's own thread's
     int threads = 0;
 };
 
@@ -63,7 +67,9 @@ Figures figuresOf(pid_t pid) {
         std::string task = base + "/" + entry->d_name;
         ++f.threads;
         f.cpu += std::strtod(readFile(task + "/schedstat").c_str(), nullptr) * 1e-9;
-        f.switches += statusField(readFile(task + "/status"), "voluntary_ctxt_switches");
+        long switches = statusField(readFile(task + "/status"), "voluntary_ctxt_switches");
+        f.switches += switches;
+        if (std::to_string(pid) == entry->d_name) f.gameSwitches = switches;
     }
     closedir(tasks);
     return f;
@@ -120,7 +126,7 @@ std::string arrowName(Heading h) {
 
 struct Play {
     double seconds = 0, cpu = 0;
-    long switches = 0, steps = 0;
+    long switches = 0, gameSwitches = 0, steps = 0;
     long calls = -1;  // system calls, all threads; -1 where perf cannot count
     int crashes = 0, threads = 0;
     std::vector<double> periods;  // between steps that follow one another
@@ -156,6 +162,7 @@ Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, dou
                 p.seconds = t - start;
                 p.cpu = atEnd.cpu - atStart.cpu;
                 p.switches = atEnd.switches - atStart.switches;
+                p.gameSwitches = atEnd.gameSwitches - atStart.gameSwitches;
                 p.threads = atEnd.threads;
                 p.ended = true;
                 return p;
@@ -202,25 +209,133 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void row(const char* figure, double value, int decimals, const char* note = "") {
-    std::printf("%-48s %12.*f  %s\n", figure, decimals, value, note);
+// Everything measured of one program, from its start to its end.
+struct Run {
+    std::string program;
+    double firstFrame = NAN;
+    Idle title, prompt, held;
+    Play play;
+    long peakKb = 0, anonKb = 0;
+    bool wentOn = false;
+    std::optional<crawlie::testing_window::Ended> ended;
+    std::string failure;  // the run could not be measured
+    bool clean() const {
+        return failure.empty() && play.ended && wentOn && ended && ended->status == 0;
+    }
+};
+
+// The program from its start to the title, through piloted play to a crash,
+// at the prompt, held with the focus elsewhere, and out with ESC, ESC.
+// Silent (no audio device), as the terminal is measured.
+Run measure(const std::string& program, const VirtualDisplay& display, Display* x,
+            const crawlie::FontGlyphs& font, double playSeconds) {
+    Run run;
+    run.program = program;
+    WindowScreen screen(font);
+    double started = now();
+    WindowGame game(program, display.name(), {"SDL_AUDIODRIVER=none"});
+    Window window = 0;
+    while (now() - started < 20) {
+        if (!window) window = findNamed(x, DefaultRootWindow(x));
+        if (window && screen.grab(x, window) && titleComplete(screen)) {
+            run.firstFrame = now() - started;
+            break;
+        }
+        pause(0.001);
+    }
+    if (std::isnan(run.firstFrame) || !game.findWindow()) {
+        run.failure = "the title did not show";
+        return run;
+    }
+    run.title = watchIdle(game.pid());
+    run.play = play(game, x, window, screen, playSeconds);
+    Play& p = run.play;
+    if (p.ended) run.prompt = watchIdle(game.pid());
+    // Back into a world, then the focus to another window: the game holds.
+    if (p.ended) {
+        game.press({screen.shows("PRESS <SPACE> TO CONTINUE") ? "space" : "Return"});
+        double giveUp = now() + 30;
+        while (now() < giveUp && screen.grab(x, window) &&
+               (screen.shows("PRESS <") || !screen.shows("TO GO:")))
+            pause(0.01);
+        OtherWindow other(display.name());
+        other.takeFocus();
+        run.held = watchIdle(game.pid());
+        game.focus();
+        game.press({"space"});  // goes on, and the worm runs into the top wall
+        giveUp = now() + 30;
+        while (now() < giveUp && screen.grab(x, window) && !run.wentOn) {
+            run.wentOn =
+                screen.shows("PRESS <SPACE> TO CONTINUE") || screen.shows("PRESS <ENTER> TO PLAY");
+            pause(0.05);
+        }
+    }
+    std::string status = readFile("/proc/" + std::to_string(game.pid()) + "/status");
+    run.peakKb = statusField(status, "VmHWM");
+    run.anonKb = statusField(status, "RssAnon");
+    game.press({"Escape"});
+    pause(0.5);
+    game.press({"Escape"});
+    run.ended = game.waitForExit(10);
+    return run;
+}
+
+double perStep(const Run& r) { return r.play.steps ? r.play.cpu * 1000 / r.play.steps : NAN; }
+
+// The rounds of each program measured: the game's first, then the one
+// beside it.
+using Rounds = std::vector<std::vector<Run>>;
+
+std::vector<double> valuesOf(const std::vector<Run>& runs,
+                             const std::function<double(const Run&)>& value) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(value(r));
+    return v;
+}
+
+// A figure for each program, side by side: the median of its rounds, with
+// their range when there are several.
+void row(const Rounds& rounds, const char* figure, const std::function<double(const Run&)>& value,
+         int decimals, const std::string& note = "") {
+    std::printf("%-44s", figure);
+    for (const std::vector<Run>& runs : rounds) {
+        std::vector<double> v = valuesOf(runs, value);
+        char text[64];
+        if (v.size() > 1) {
+            auto [low, high] = std::minmax_element(v.begin(), v.end());
+            std::snprintf(text, sizeof text, "%.*f [%.*f-%.*f]", decimals, median(v), decimals,
+                          *low, decimals, *high);
+        } else {
+            std::snprintf(text, sizeof text, "%.*f", decimals, v.empty() ? NAN : v.front());
+        }
+        std::printf(" %24s", text);
+    }
+    std::printf("  %s\n", note.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string program = CRAWLIE_WINDOW_PROGRAM;
+    std::string beside;
     double playSeconds = 60;
+    int roundCount = 1;
     double terminalStep = NAN;  // the terminal's CPU per step in the same run (ms)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--play" && i + 1 < argc)
             playSeconds = std::atof(argv[++i]);
+        else if (arg == "--rounds" && i + 1 < argc)
+            roundCount = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--terminal-cpu-per-step" && i + 1 < argc)
             terminalStep = std::atof(argv[++i]);
+        else if (arg == "--beside" && i + 1 < argc)
+            beside = argv[++i];
         else if (arg == "-h" || arg == "--help") {
             std::printf(
-                "usage: %s [path/to/crawlie-window] [--play SECONDS] [--terminal-cpu-per-step MS]\n",
+                "usage: %s [path/to/crawlie-window] [--play SECONDS] [--rounds N]\n"
+                "          [--terminal-cpu-per-step MS] [--beside "
+                "path/to/another/crawlie-window]\n",
                 argv[0]);
             return 0;
         } else
@@ -241,92 +356,114 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crawlie_window_bench: cannot reach %s\n", display.name().c_str());
         return 1;
     }
-    std::printf("\nCrawlie window benchmark: %s on Xvfb %s (1280 x 1024 x 24), %.0f s of play\n",
-                program.c_str(), display.name().c_str(), playSeconds);
+    std::printf(
+        "\nCrawlie window benchmark: %s on Xvfb %s (1280 x 1024 x 24), %.0f s of play, "
+        "silent, %d round%s\n",
+        program.c_str(), display.name().c_str(), playSeconds, roundCount,
+        roundCount == 1 ? "" : "s");
+    if (!beside.empty())
+        std::printf("beside it, in turn on the same server, each round in the other order: %s\n",
+                    beside.c_str());
+    std::printf("No other game in a window is measured: the window is held to the terminal.\n");
     std::fflush(stdout);
 
-    WindowScreen screen(*font.font);
-    double started = now();
-    WindowGame game(program, display.name());
-    Window window = 0;
-    double firstFrame = NAN;
-    while (now() - started < 20) {
-        if (!window) window = findNamed(x, DefaultRootWindow(x));
-        if (window && screen.grab(x, window) && titleComplete(screen)) {
-            firstFrame = now() - started;
-            break;
+    // Rounds alternate which program goes first, as the first after a
+    // fresh server may fare differently.
+    std::vector<std::string> programs = {program};
+    if (!beside.empty()) programs.push_back(beside);
+    Rounds runs(programs.size());
+    for (int round = 0; round < roundCount; ++round)
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            std::size_t which = round % 2 == 0 ? k : programs.size() - 1 - k;
+            runs[which].push_back(measure(programs[which], display, x, *font.font, playSeconds));
         }
-        pause(0.001);
-    }
-    if (std::isnan(firstFrame) || !game.findWindow()) {
-        std::fprintf(stderr, "crawlie_window_bench: the title did not show\n");
-        return 2;
-    }
-    Idle title = watchIdle(game.pid());
-    Play p = play(game, x, window, screen, playSeconds);
-    Idle prompt = p.ended ? watchIdle(game.pid()) : Idle{};
-    // Back into a world, then the focus to another window: the game holds.
-    Idle held;
-    bool wentOn = false;
-    if (p.ended) {
-        game.press({screen.shows("PRESS <SPACE> TO CONTINUE") ? "space" : "Return"});
-        double giveUp = now() + 30;
-        while (now() < giveUp && screen.grab(x, window) &&
-               (screen.shows("PRESS <") || !screen.shows("TO GO:")))
-            pause(0.01);
-        OtherWindow other(display.name());
-        other.takeFocus();
-        held = watchIdle(game.pid());
-        game.focus();
-        game.press({"space"});  // goes on, and the worm runs into the top wall
-        giveUp = now() + 30;
-        while (now() < giveUp && screen.grab(x, window) && !wentOn) {
-            wentOn = screen.shows("PRESS <SPACE> TO CONTINUE") || screen.shows("PRESS <ENTER> TO PLAY");
-            pause(0.05);
-        }
-    }
-    long peakKb = statusField(readFile("/proc/" + std::to_string(game.pid()) + "/status"), "VmHWM");
-    long anonKb =
-        statusField(readFile("/proc/" + std::to_string(game.pid()) + "/status"), "RssAnon");
-    game.press({"Escape"});
-    pause(0.5);
-    game.press({"Escape"});
-    auto ended = game.waitForExit(10);
     XCloseDisplay(x);
 
-    std::printf("\n%-48s %12s\n", "figure", "window");
-    std::printf("%s\n", std::string(80, '-').c_str());
-    row("start to complete title frame (ms)", firstFrame * 1000, 1);
-    row("wake-ups per second at the title", title.wakeRate, 1, "(no blinking cell)");
-    row("CPU share of one core at the title (%)", title.cpuShare * 100, 3);
-    row("wake-ups per second at SPACE TO CONTINUE", prompt.wakeRate, 1,
+    std::printf("\n%-44s %24s", "figure", "window");
+    if (runs.size() > 1) std::printf(" %24s", "beside");
+    std::printf("\n%s\n", std::string(runs.size() > 1 ? 120 : 96, '-').c_str());
+    row(
+        runs, "start to complete title frame (ms)",
+        [](const Run& r) { return r.firstFrame * 1000; }, 1);
+    row(
+        runs, "wake-ups per second at the title", [](const Run& r) { return r.title.wakeRate; }, 1,
+        "(no blinking cell)");
+    row(
+        runs, "CPU share of one core at the title (%)",
+        [](const Run& r) { return r.title.cpuShare * 100; }, 3);
+    row(
+        runs, "wake-ups per second at SPACE TO CONTINUE",
+        [](const Run& r) { return r.prompt.wakeRate; }, 1,
         "(two for each of 3.75 blink edges while food shows)");
-    row("CPU share of one core at the prompt (%)", prompt.cpuShare * 100, 3);
-    row("wake-ups per second held (focus elsewhere)", held.wakeRate, 1, "(target 0)");
-    row("CPU share of one core held (%)", held.cpuShare * 100, 3);
-    double perStep = p.steps ? p.cpu * 1000 / p.steps : NAN;
-    row("CPU per worm step (ms)", perStep, 4);
+    row(
+        runs, "CPU share of one core at the prompt (%)",
+        [](const Run& r) { return r.prompt.cpuShare * 100; }, 3);
+    row(
+        runs, "wake-ups per second held (focus elsewhere)",
+        [](const Run& r) { return r.held.wakeRate; }, 1, "(target 0)");
+    row(
+        runs, "CPU share of one core held (%)", [](const Run& r) { return r.held.cpuShare * 100; },
+        3);
+    row(runs, "CPU per worm step (ms)", perStep, 4);
     if (std::isnan(terminalStep)) {
-        row("  / the terminal's in the same run", NAN, 2, "(scripts/bench runs both)");
+        row(
+            runs, "  / the terminal's in the same run", [](const Run&) { return double(NAN); }, 2,
+            "(scripts/bench runs both)");
     } else {
-        double ratio = perStep / terminalStep;
-        std::string note = "target <= 2 (terminal " + std::to_string(terminalStep) + " ms): " +
-                           (ratio <= 2 ? "met" : "NOT MET");
-        row("  / the terminal's in the same run", ratio, 2, note.c_str());
+        double ratio = median(valuesOf(runs.front(), perStep)) / terminalStep;
+        char note[96];
+        std::snprintf(note, sizeof note, "target <= 2 (terminal %.4f ms): %s", terminalStep,
+                      ratio <= 2 ? "met" : "NOT MET");
+        row(
+            runs, "  / the terminal's in the same run",
+            [terminalStep](const Run& r) { return perStep(r) / terminalStep; }, 2, note);
     }
-    row("CPU per minute of play (ms)", p.seconds > 0 ? p.cpu * 1000 * 60 / p.seconds : NAN, 1);
-    row("wake-ups per worm step in play", p.steps ? double(p.switches) / p.steps : NAN, 2);
-    row("system calls per worm step in play", p.steps && p.calls >= 0 ? double(p.calls) / p.steps : NAN,
-        1, p.calls >= 0 ? "(all threads)" : "(perf cannot count here)");
-    row("step period, median (ms)", median(p.periods) * 1000, 2);
-    row("peak resident memory (MiB, VmHWM)", peakKb / 1024.0, 2);
-    row("  of it private, not library pages (MiB)", anonKb / 1024.0, 2);
-    std::printf(
-        "\n%.1f s of play, %ld steps, up to level %d, %d pilot crashes, %d threads, exit status "
-        "%d\n",
-        p.seconds, p.steps, p.level, p.crashes, p.threads, ended ? ended->status : -1);
-    bool clean = p.ended && ended && ended->status == 0;
-    if (!p.ended) std::printf("  problem: no crash at the end of play\n");
-    if (p.ended && !wentOn) std::printf("  problem: the held game did not go on to a crash\n");
-    return clean && wentOn ? 0 : 2;
+    row(
+        runs, "CPU per minute of play (ms)",
+        [](const Run& r) {
+            return r.play.seconds > 0 ? r.play.cpu * 1000 * 60 / r.play.seconds : NAN;
+        },
+        1);
+    row(
+        runs, "wake-ups per worm step in play",
+        [](const Run& r) { return r.play.steps ? double(r.play.switches) / r.play.steps : NAN; }, 2,
+        "(all threads)");
+    row(
+        runs, "  of them the game's own thread",
+        [](const Run& r) {
+            return r.play.steps ? double(r.play.gameSwitches) / r.play.steps : NAN;
+        },
+        2);
+    row(
+        runs, "system calls per worm step in play",
+        [](const Run& r) {
+            return r.play.steps && r.play.calls >= 0 ? double(r.play.calls) / r.play.steps : NAN;
+        },
+        1, runs.front().front().play.calls >= 0 ? "(all threads)" : "(perf cannot count here)");
+    row(
+        runs, "step period, median (ms)",
+        [](const Run& r) { return median(r.play.periods) * 1000; }, 2);
+    row(
+        runs, "peak resident memory (MiB, VmHWM)", [](const Run& r) { return r.peakKb / 1024.0; },
+        2);
+    row(
+        runs, "  of it private, not library pages (MiB)",
+        [](const Run& r) { return r.anonKb / 1024.0; }, 2);
+    bool clean = true;
+    for (const std::vector<Run>& each : runs)
+        for (const Run& r : each) {
+            const Play& p = r.play;
+            std::printf(
+                "\n%s: %.1f s of play, %ld steps, up to level %d, %d pilot crashes, %d threads, "
+                "exit status %d\n",
+                r.program.c_str(), p.seconds, p.steps, p.level, p.crashes, p.threads,
+                r.ended ? r.ended->status : -1);
+            if (!r.failure.empty()) std::printf("  problem: %s\n", r.failure.c_str());
+            if (r.failure.empty() && !p.ended)
+                std::printf("  problem: no crash at the end of play\n");
+            if (p.ended && !r.wentOn)
+                std::printf("  problem: the held game did not go on to a crash\n");
+            clean = clean && r.clean();
+        }
+    return clean ? 0 : 2;
 }

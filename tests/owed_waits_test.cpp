@@ -83,7 +83,8 @@ void play(OwedWaits& owed, InnerLog& log, const std::string& call) {
     } else if (verb == "now") {
         log.calls.push_back("now " + std::to_string(owed.now()));
     } else if (verb == "interruption") {
-        log.calls.push_back("interruption " + std::to_string(static_cast<int>(owed.interruption())));
+        log.calls.push_back("interruption " +
+                            std::to_string(static_cast<int>(owed.interruption())));
     } else {
         FAIL() << "no such call in a script: " << call;
     }
