@@ -37,7 +37,10 @@ double percentile(std::vector<double> values, double p) {
 
 // A step whose output and time are those of plain movement: no food eaten or
 // placed (each plays a jingle within the step), one burst of output.
-bool ordinary(const StepSeen& s) { return s.bursts == 1 && !s.ate && !s.foodPlaced; }
+// The worm drawn in through an exit is no ordinary step either.
+bool ordinary(const StepSeen& s) {
+    return s.bursts == 1 && !s.ate && !s.foodPlaced && !s.leaving;
+}
 
 // |measured - designed| step periods in ms, by level: from an ordinary step
 // to the one just after it.
@@ -351,20 +354,23 @@ void trace(const SessionResult& r) {
     for (std::size_t i = 0; i < r.steps.size(); ++i) {
         const StepSeen& s = r.steps[i];
         double gap = i ? (s.time - r.steps[i - 1].time) * 1000 : 0;
-        std::fprintf(stderr, "%dx%d step %zu t=%.4f gap=%.3f bytes=%zu bursts=%d L%d%s%s%s\n",
+        std::fprintf(stderr, "%dx%d step %zu t=%.4f gap=%.3f bytes=%zu bursts=%d L%d%s%s%s%s\n",
                      r.columns, r.rows, i, s.time, gap, s.bytes, s.bursts, s.level,
-                     s.ate ? " ate" : "", s.foodPlaced ? " food" : "", s.follows ? "" : " new");
+                     s.ate ? " ate" : "", s.foodPlaced ? " food" : "", s.follows ? "" : " new",
+                     s.leaving ? " leaving" : "");
     }
     for (const auto& k : r.keys) std::fprintf(stderr, "key delay %.3f ms\n", k.delay * 1000);
 }
 
 void printNotes(const SessionResult& r) {
     trace(r);
+    long leaving = std::count_if(r.steps.begin(), r.steps.end(),
+                                 [](const StepSeen& s) { return s.leaving; });
     std::printf(
-        "\n%dx%d: %.1f s of play, %zu steps, %d threads, %d pilot crashes, %d keys lost, "
-        "exit status %d%s\n",
-        r.columns, r.rows, r.playSeconds, r.steps.size(), r.threads, r.crashes, r.keysLost,
-        r.exitStatus, r.killed ? " (killed)" : "");
+        "\n%dx%d: %.1f s of play, %zu steps (%ld of them the tail drawn in through an exit), "
+        "%d threads, %d pilot crashes, %d keys lost, exit status %d%s\n",
+        r.columns, r.rows, r.playSeconds, r.steps.size(), leaving, r.threads, r.crashes,
+        r.keysLost, r.exitStatus, r.killed ? " (killed)" : "");
     std::printf(
         "  CPU at the title %.4f %% of a core, at the prompts %.4f %% and %.4f %%, paused "
         "%.4f %%\n",
@@ -514,6 +520,17 @@ void printFloorTable(const std::vector<Round>& rounds, const std::string& size) 
     for (const Round& r : rounds)
         for (const FloorResult* f : {&r.floorPlay, &r.floorRest})
             if (!f->missing.empty()) std::printf("  floor: %s\n", f->missing.c_str());
+    // Each cell the worm moves is a step: the head's in play, and the tail's
+    // as the worm is drawn in through an exit (a cell each 0.2 ticks, each
+    // one a wake and a write, as a step is).
+    std::printf("  a step is a cell the worm moves; of the game's, the tail drawn in through an "
+                "exit:");
+    for (const Round& r : rounds)
+        std::printf(" %ld/%zu",
+                    static_cast<long>(std::count_if(r.game.steps.begin(), r.game.steps.end(),
+                                                    [](const StepSeen& s) { return s.leaving; })),
+                    r.game.steps.size());
+    std::printf("\n");
     std::printf("  %zu round%s; at the prompt the floor blinks as many cells as the game's did:",
                 rounds.size(), rounds.size() == 1 ? "" : "s");
     for (const Round& r : rounds) std::printf(" %d", r.game.promptBlinking);

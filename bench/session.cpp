@@ -69,6 +69,18 @@ void watchIdle(PtyGame& game, double& wakeRate, double& cpuShare, int* blinking 
     cpuShare = (after.cpuSeconds - before.cpuSeconds) / span;
 }
 
+// The worm drawn in through the open exit shows no head: each move of its
+// tail blanks exactly one of its cells (its body's double lines, or the
+// block where it ate). A new world or a crash's redraw blanks many.
+bool tailDrawnIn(const Field& before, const Field& after) {
+    auto worm = [](char32_t g) { return (g >= U'═' && g <= U'╬') || g == U'█'; };
+    int blanked = 0;
+    for (int row = 1; row <= 21; ++row)
+        for (int column = 1; column <= 39; ++column)
+            blanked += worm(before.glyph[row][column]) && after.glyph[row][column] == U' ';
+    return blanked == 1;
+}
+
 bool atContinue(const PtyGame& game) { return game.shows("PRESS <SPACE> TO CONTINUE"); }
 bool atGameOver(const PtyGame& game) { return game.shows("PRESS <ENTER> TO PLAY"); }
 
@@ -195,6 +207,16 @@ void play(PtyGame& game, double playSeconds, SessionResult& r) {
             if (!head) {  // a world being drawn or left: keys typed now go nowhere
                 follows = false;
                 hasPending = hasScheduled = false;
+                if (playStart >= 0 && tailDrawnIn(before, field)) {
+                    StepSeen step;
+                    step.time = burst->start;
+                    step.bytes = burst->bytes;
+                    step.level = levelShown(game);
+                    step.leaving = true;
+                    step.data = burst->data;
+                    r.steps.push_back(step);
+                    continue;
+                }
             }
             if (!r.steps.empty()) {
                 r.steps.back().bytes += burst->bytes;

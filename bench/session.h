@@ -9,7 +9,9 @@
 
 namespace crawlie::bench {
 
-// One worm step as seen on the terminal.
+// One worm step as seen on the terminal: a cell the worm moved, its head's
+// in play or, while it is drawn in through an open exit, its tail's (one
+// cell a tone of 0.2 ticks, with no head on the field).
 struct StepSeen {
     double time = 0;        // the first byte of its output, seconds since start
     std::size_t bytes = 0;  // everything written from it to the next step
@@ -19,6 +21,7 @@ struct StepSeen {
     bool foodPlaced = false;  // more food shows than before
     bool follows = false;     // the previous step came just before it, same world, no prompt
     bool vertical = false;    // it moved the head north or south
+    bool leaving = false;     // the tail drawn in through the exit, not the head
     std::string data;         // its first burst
 };
 
