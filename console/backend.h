@@ -70,8 +70,11 @@ class ConsoleBackend {
     virtual void wait(const Wait& what) = 0;
     // The oldest waiting key as its key text (see Console::pollKey), if any.
     virtual std::optional<std::string> nextKey() = 0;
-    // Makes the screen visible as it stands.
-    virtual void show(const ScreenGrid& screen) = 0;
+    // Makes the screen visible as it stands. `changed` holds the rows
+    // written since the last show (all of them at the first): every other
+    // row is as it was then, so a back end that compares need look at
+    // these alone. A back end that wraps another passes both on.
+    virtual void show(const ScreenGrid& screen, RowSet changed) = 0;
     // A square-wave tone, placed on the clock above.
     virtual void startTone(const Tone& tone) = 0;
     // Tones may start from `when` on: the speaker should be ready by then.

@@ -30,7 +30,7 @@ void Console::clearScreen() {
     for (auto& line : screen_.cells) line.fill(blank);
     row_ = 1;
     column_ = 1;
-    changed_ = true;
+    changedRows_ = kAllRows;
 }
 
 void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
@@ -43,7 +43,7 @@ void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
 void Console::put(std::uint8_t glyph) {
     if (column_ <= kColumns) {
         screen_.at(row_, column_) = Cell{glyph, attributeOf(foreground_, background_)};
-        changed_ = true;
+        changedRows_ |= RowSet{1} << (row_ - 1);
         ++column_;
     } else {
         ++clipped_;
@@ -79,14 +79,14 @@ void Console::blankDisplay() { blanked_ = true; }
 
 void Console::unblankDisplay() {
     blanked_ = false;
-    changed_ = true;
+    changedRows_ = kAllRows;  // shown whole, as it was drawn unseen
     present();
 }
 
 void Console::present() {
-    if (!changed_ || blanked_) return;
-    backend_.show(screen_);
-    changed_ = false;
+    if (changedRows_ == 0 || blanked_) return;
+    backend_.show(screen_, changedRows_);
+    changedRows_ = 0;
 }
 
 // --- Keyboard ---

@@ -89,7 +89,7 @@ class Console {
     int foreground_ = 7;
     int background_ = 0;
     bool blanked_ = false;
-    bool changed_ = true;
+    RowSet changedRows_ = kAllRows;  // written since the last show
     long clipped_ = 0;
     Micros pace_ = 0;      // where the schedule stands; waits advance it exactly
     Micros toneEnds_ = 0;  // when the tone sounding now ends

@@ -15,7 +15,7 @@ class ForwardingBackend : public ConsoleBackend {
     Micros now() override { return inner_.now(); }
     void wait(const Wait& what) override { inner_.wait(what); }
     std::optional<std::string> nextKey() override { return inner_.nextKey(); }
-    void show(const ScreenGrid& screen) override { inner_.show(screen); }
+    void show(const ScreenGrid& screen, RowSet changed) override { inner_.show(screen, changed); }
     void startTone(const Tone& tone) override { inner_.startTone(tone); }
     void tonesFrom(Micros when) override { inner_.tonesFrom(when); }
     Interruption interruption() override { return inner_.interruption(); }

@@ -55,7 +55,7 @@ std::optional<std::string> MemoryBackend::nextKey() {
     return key;
 }
 
-void MemoryBackend::show(const ScreenGrid& screen) {
+void MemoryBackend::show(const ScreenGrid& screen, RowSet) {
     shown_ = screen;
     ++shows_;
 }

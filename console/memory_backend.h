@@ -31,7 +31,7 @@ class MemoryBackend : public ConsoleBackend {
     // before it.
     void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen) override;
+    void show(const ScreenGrid& screen, RowSet changed) override;
     void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;

@@ -17,6 +17,10 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// Rows of the screen, as a set: bit r - 1 stands for row r.
+using RowSet = std::uint32_t;
+constexpr RowSet kAllRows = (RowSet{1} << kRows) - 1;
+
 // Cells indexed [row - 1][column - 1].
 struct ScreenGrid {
     std::array<std::array<Cell, kColumns>, kRows> cells{};

@@ -29,8 +29,8 @@ class CallLogBackend final : public ConsoleBackend {
         note("wait " + describe(what.deadline) + (what.endsAtKey ? " or a key" : ""));
     }
     std::optional<std::string> nextKey() override { return note("nextKey"), "k"; }
-    void show(const ScreenGrid& screen) override {
-        note("show " + std::to_string(screen.at(3, 4).glyph));
+    void show(const ScreenGrid& screen, RowSet changed) override {
+        note("show " + std::to_string(screen.at(3, 4).glyph) + " rows " + std::to_string(changed));
     }
     void startTone(const Tone& tone) override {
         note("startTone " + std::to_string(tone.hertz) + " " + std::to_string(tone.start) + " " +
@@ -72,7 +72,7 @@ inline std::vector<BackendCall> everyBackendCall() {
         {"wait never or a key", none([](ConsoleBackend& b) { b.wait(Wait::forKey()); })},
         {"wait 6000 or a key", none([](ConsoleBackend& b) { b.wait(Wait::forKeyUntil(6000)); })},
         {"nextKey", [](ConsoleBackend& b) { return b.nextKey().value_or("none"); }},
-        {"show 219", none([screen](ConsoleBackend& b) { b.show(screen); })},
+        {"show 219 rows 4", none([screen](ConsoleBackend& b) { b.show(screen, 4); })},
         {"startTone 440 7000 50", none([](ConsoleBackend& b) {
              b.startTone(Tone{440, 7000, 50});
          })},

@@ -16,9 +16,9 @@ std::optional<std::string> RecordingBackend::nextKey() {
     return key;
 }
 
-void RecordingBackend::show(const ScreenGrid& screen) {
+void RecordingBackend::show(const ScreenGrid& screen, RowSet changed) {
     lastShown_ = screen;
-    inner_.show(screen);
+    inner_.show(screen, changed);
 }
 
 // Told once, as it happens: the player keeps playing, knowing the run is

@@ -22,7 +22,7 @@ class RecordingBackend final : public ForwardingBackend {
     const ScreenGrid& lastShown() const { return lastShown_; }
 
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen) override;
+    void show(const ScreenGrid& screen, RowSet changed) override;
     double chooseSeed(double titleSeed) override;
 
   private:

@@ -45,9 +45,9 @@ class ReplayBackend final : public ForwardingBackend {
     Micros now() override;
     void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen) override {
+    void show(const ScreenGrid& screen, RowSet changed) override {
         lastShown_ = screen;
-        inner_.show(screen);
+        inner_.show(screen, changed);
     }
     void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;

@@ -24,12 +24,12 @@ class SilenceNotice final : public ForwardingBackend {
     SilenceNotice(ConsoleBackend& inner, const LateSpeaker& speaker)
         : ForwardingBackend(inner), speaker_(speaker) {}
 
-    void show(const ScreenGrid& screen) override {
+    void show(const ScreenGrid& screen, RowSet changed) override {
         if (!told_ && speaker_.foundNoDevice()) {
             told_ = true;
             tell();
         }
-        inner_.show(screen);
+        inner_.show(screen, changed);
     }
     void caption(const std::string& words) override {
         words_ = words;

@@ -11,6 +11,8 @@ namespace crawlie {
 namespace {
 
 int digits(int n) {
+    if (n >= 0 && n < 10) return 1;
+    if (n >= 10 && n < 100) return 2;  // the moves on any common terminal
     int count = n < 0 ? 2 : 1;
     for (n = n < 0 ? -n : n; n >= 10; n /= 10) ++count;
     return count;
@@ -75,8 +77,15 @@ CapabilityText::CapabilityText(const char* value)
             }
         if (!found) pieces.back().literal += probe[i++];
     }
-    byPieces_ = fitsPieces(pieces);
-    if (byPieces_) pieces_ = std::move(pieces);
+    int numbers = 0;
+    for (const Piece& piece : pieces) numbers += piece.parameter != 0;
+    byPieces_ = numbers <= kMostNumbers && fitsPieces(pieces);
+    if (!byPieces_) return;
+    for (const Piece& piece : pieces) {
+        literalLength_ += static_cast<int>(piece.literal.size());
+        if (piece.parameter) numbers_[numberCount_++] = Number{piece.parameter, piece.offset};
+    }
+    pieces_ = std::move(pieces);
 }
 
 // The pieces must give what the terminal's own expansion gives, for moves
@@ -98,11 +107,9 @@ bool CapabilityText::fitsPieces(const std::vector<Piece>& pieces) const {
 int CapabilityText::length(int a, int b) const {
     if (!present_) return 0;
     if (!byPieces_) return static_cast<int>(expanded(value_, a, b).size());
-    int total = 0;
-    for (const Piece& piece : pieces_) {
-        total += static_cast<int>(piece.literal.size());
-        if (piece.parameter) total += digits((piece.parameter == 1 ? a : b) + piece.offset);
-    }
+    int total = literalLength_;
+    for (int i = 0; i < numberCount_; ++i)
+        total += digits((numbers_[i].parameter == 1 ? a : b) + numbers_[i].offset);
     return total;
 }
 

@@ -4,6 +4,7 @@
 // nothing is built or looked up to compare one way of moving with another.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ class CapabilityText {
     std::string plain_;
     std::vector<Piece> pieces_;
     bool byPieces_ = false;  // else every text is made by tiparm (an odd entry)
+    // For the lengths: the literal text's, and the numbers in it.
+    struct Number {
+        int parameter = 0;
+        int offset = 0;
+    };
+    static constexpr int kMostNumbers = 4;
+    int literalLength_ = 0;
+    std::array<Number, kMostNumbers> numbers_{};
+    int numberCount_ = 0;
 };
 
 }  // namespace crawlie

@@ -5,6 +5,7 @@
 // held while the window is too small for it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,7 +39,7 @@ class TerminalBackend final : public ConsoleBackend {
     // waits that reach the terminal are slept.
     void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen) override;
+    void show(const ScreenGrid& screen, RowSet changed) override;
     void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;
@@ -56,7 +57,9 @@ class TerminalBackend final : public ConsoleBackend {
     void sleep(std::optional<Micros> deadline, bool untilKey);
     void fitToTerminal();
     void redrawAll();
-    void drawChanges(std::uint32_t rows);
+    // Cells of the screen, row by row: bit c - 1 of [r - 1] is row r, column c.
+    using CellSet = std::array<std::uint64_t, kRows>;
+    void drawChanges(const CellSet& cells);
     void drawCell(int row, int column, Cell cell);
     Cell seen(Cell cell) const;
     void blinkIfDue(Micros grace);
@@ -82,7 +85,8 @@ class TerminalBackend final : public ConsoleBackend {
 
     ScreenGrid wanted_;      // the last screen the game showed
     ScreenGrid onTerminal_;  // what the terminal shows now, when drawn (no blink bits)
-    std::uint32_t blinkingRows_ = 0;  // bit r - 1: row r of the wanted screen has a blinking cell
+    CellSet blinking_{};              // the wanted screen's blinking cells
+    std::uint32_t blinkingRows_ = 0;  // bit r - 1: row r has one
     BlinkSchedule blink_;
     bool drawn_ = false;
     bool tooSmall_ = false;

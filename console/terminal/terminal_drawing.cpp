@@ -1,7 +1,8 @@
 // The terminal back end's drawing: only the cells that look different from
 // what the terminal shows, the blink drawn by the back end itself, the
 // whole screen when it must be, and the caption under it.
-#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "console/pc/cp437.h"
@@ -21,19 +22,43 @@ bool looksTheSame(Cell a, Cell b) {
     return blank(a) && blank(b) && ((a.attribute >> 4) & 7) == ((b.attribute >> 4) & 7);
 }
 
+// A row of cells as words of four cells each, to compare four at a time:
+// a cell is its glyph byte, then its attribute byte.
+static_assert(sizeof(Cell) == 2 && kColumns % 4 == 0, "a row of cells is whole words");
+constexpr int kCellsPerWord = 4;
+constexpr int kRowWords = kColumns / kCellsPerWord;
+using RowWords = std::array<std::uint64_t, kRowWords>;
+// Bit 7 of each attribute in a word: the cells that blink.
+constexpr std::uint64_t kBlinkBits = std::bit_cast<std::uint64_t>(
+    std::array<Cell, kCellsPerWord>{Cell{0, 128}, Cell{0, 128}, Cell{0, 128}, Cell{0, 128}});
+
+RowWords wordsOf(const std::array<Cell, kColumns>& row) {
+    RowWords words;
+    std::memcpy(words.data(), row.data(), sizeof words);
+    return words;
+}
+
 }  // namespace
 
-void TerminalBackend::show(const ScreenGrid& screen) {
-    // The rows the game changed; a step changes two or three.
-    static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");
-    std::uint32_t rows = 0;
-    for (int r = 0; r < kRows; ++r) {
-        if (std::memcmp(screen.cells[r].data(), wanted_.cells[r].data(), sizeof screen.cells[r]) == 0)
-            continue;
+void TerminalBackend::show(const ScreenGrid& screen, RowSet rows) {
+    // The cells the game changed, in the rows it wrote: a step changes two
+    // or three, in as many rows.
+    CellSet changed{};
+    for (rows &= kAllRows; rows != 0; rows &= rows - 1) {
+        int r = std::countr_zero(rows);
+        RowWords now = wordsOf(screen.cells[r]), was = wordsOf(wanted_.cells[r]);
+        if (now == was) continue;
+        std::uint64_t blinks = 0;
+        for (int word = 0; word < kRowWords; ++word) {
+            if (now[word] == was[word] && (now[word] & kBlinkBits) == 0) continue;
+            for (int c = word * kCellsPerWord; c < (word + 1) * kCellsPerWord; ++c) {
+                std::uint64_t bit = std::uint64_t{1} << c;
+                if (screen.cells[r][c] != wanted_.cells[r][c]) changed[r] |= bit;
+                if (screen.cells[r][c].attribute & 128) blinks |= bit;
+            }
+        }
         wanted_.cells[r] = screen.cells[r];
-        rows |= 1u << r;
-        bool blinks = std::any_of(screen.cells[r].begin(), screen.cells[r].end(),
-                                  [](Cell c) { return (c.attribute & 128) != 0; });
+        blinking_[r] = blinks;
         blinkingRows_ = blinks ? blinkingRows_ | 1u << r : blinkingRows_ & ~(1u << r);
     }
     if (tooSmall_) return;
@@ -41,21 +66,24 @@ void TerminalBackend::show(const ScreenGrid& screen) {
         redrawAll();
         return;
     }
-    drawChanges(rows);
+    drawChanges(changed);
 }
 
-// Only the cells of the given rows (bit r - 1 for row r) that look
-// different from what the terminal shows now, and the blinking ones when
-// the blink's phase for this write is not the one on the terminal.
-void TerminalBackend::drawChanges(std::uint32_t rows) {
+// Of the given cells, and of the blinking ones when the blink's phase for
+// this write is not the one on the terminal, those that look different from
+// what the terminal shows now.
+void TerminalBackend::drawChanges(const CellSet& cells) {
     bool before = blink_.phase();
-    if (blink_.phaseForWrite(clock()) != before) rows |= blinkingRows_;
-    for (int row = 1; row <= kRows; ++row) {
-        if ((rows >> (row - 1) & 1) == 0) continue;
-        for (int column = 1; column <= kColumns; ++column) {
-            Cell want = seen(wanted_.at(row, column));
-            if (!looksTheSame(want, onTerminal_.at(row, column))) drawCell(row, column, want);
-            onTerminal_.at(row, column) = want;
+    bool blinked = blink_.phaseForWrite(clock()) != before;
+    for (int r = 0; r < kRows; ++r) {
+        std::uint64_t columns = cells[r] | (blinked ? blinking_[r] : 0);
+        while (columns != 0) {
+            int c = std::countr_zero(columns);
+            columns &= columns - 1;
+            Cell want = seen(wanted_.cells[r][c]);
+            Cell& shown = onTerminal_.cells[r][c];
+            if (!looksTheSame(want, shown)) drawCell(r + 1, c + 1, want);
+            shown = want;
         }
     }
     parkCursor();
@@ -76,7 +104,7 @@ Cell TerminalBackend::seen(Cell cell) const {
 // An edge that passed more than `grace` ago, and is not on the terminal yet.
 void TerminalBackend::blinkIfDue(Micros grace) {
     if (blinkingRows_ == 0 || !drawn_ || tooSmall_) return;
-    if (blink_.due(clock(), grace)) drawChanges(0);
+    if (blink_.due(clock(), grace)) drawChanges(CellSet{});
 }
 
 // When a wait until `deadline` wakes for the next blink edge, while a
@@ -149,7 +177,6 @@ void TerminalBackend::caption(const std::string& words) {
 
 void TerminalBackend::drawCell(int row, int column, Cell cell) {
     CellColours colours = cellColours(cell.attribute, depth_);
-    std::optional<CellColours> solid = solidColours(cell.attribute, depth_);
     WideGlyph glyph =
         cellWidth_ == 2 ? wideGlyph(cell.glyph) : WideGlyph{cp437ToUnicode(cell.glyph), U' '};
     bool invisible = colours.foreground == colours.background && !colours.bold;
@@ -159,9 +186,11 @@ void TerminalBackend::drawCell(int row, int column, Cell cell) {
     for (int part = 0; part < cellWidth_; ++part) {
         // Where writing the last cell would scroll the terminal, it stays as it is.
         if (writer_.lastCellScrolls() && y == lines_ - 1 && x + part == columns_ - 1) continue;
-        if (shown[part] == U'█' && solid) {
-            writer_.put(y, x + part, *solid, true, U' ');
-            continue;
+        if (shown[part] == U'█') {
+            if (std::optional<CellColours> solid = solidColours(cell.attribute, depth_)) {
+                writer_.put(y, x + part, *solid, true, U' ');
+                continue;
+            }
         }
         bool blank = invisible || isBlank(shown[part]);
         writer_.put(y, x + part, colours, blank, shown[part]);

@@ -185,7 +185,7 @@ Interruption WebBackend::interruption() {
     return pageBreakPressed() ? Interruption::breakKey : Interruption::none;
 }
 
-void WebBackend::show(const ScreenGrid& screen) {
+void WebBackend::show(const ScreenGrid& screen, RowSet) {
     shown_ = screen;
     blinking_ = anyBlinkingCell(screen);
     pageScreenChanged();

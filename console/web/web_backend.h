@@ -62,7 +62,7 @@ class WebBackend final : public ConsoleBackend {
     // null for none.
     void keepsRun(const std::string* replay) { run_ = replay; }
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen) override;
+    void show(const ScreenGrid& screen, RowSet changed) override;
     void startTone(const Tone& tone) override;
     // The page's audio needs no warning.
     void tonesFrom(Micros) override {}

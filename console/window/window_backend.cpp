@@ -256,7 +256,7 @@ void WindowBackend::wait(const Wait& what) {
     }
 }
 
-void WindowBackend::show(const ScreenGrid& screen) {
+void WindowBackend::show(const ScreenGrid& screen, RowSet) {
     wanted_ = screen;
     shownSinceFrame_ = true;
     refresh();

@@ -45,7 +45,7 @@ class WindowBackend final : public ConsoleBackend {
     Micros now() override;
     void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen) override;
+    void show(const ScreenGrid& screen, RowSet changed) override;
     void startTone(const Tone& tone) override;
     void tonesFrom(Micros when) override;
     Interruption interruption() override;

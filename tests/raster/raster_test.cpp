@@ -200,8 +200,8 @@ TEST_F(RasterTest, EveryGlyphTheGameShowsHasItsOwnPicture) {
     std::set<int> seen;
     struct Watching : MemoryBackend {
         std::set<int>* seen;
-        void show(const ScreenGrid& s) override {
-            MemoryBackend::show(s);
+        void show(const ScreenGrid& s, RowSet changed) override {
+            MemoryBackend::show(s, changed);
             for (const auto& line : s.cells)
                 for (Cell c : line) seen->insert(c.glyph);
         }

@@ -21,8 +21,8 @@ class Watched final : public MemoryBackend {
     explicit Watched(bool prompts) : prompts_(prompts) {}
     std::vector<Checkpoint> checkpoints;
 
-    void show(const ScreenGrid& screen) override {
-        MemoryBackend::show(screen);
+    void show(const ScreenGrid& screen, RowSet changed) override {
+        MemoryBackend::show(screen, changed);
         std::vector<std::string> rows = rowsOf(screen);
         bool gameOver = rows[10].find("GAME OVER") != std::string::npos &&
                         rows[24].find("PRESS <ENTER> TO PLAY") != std::string::npos;

@@ -91,7 +91,7 @@ class SpeakerBackend final : public ConsoleBackend {
         keys_.pop_front();
         return key;
     }
-    void show(const ScreenGrid&) override {}
+    void show(const ScreenGrid&, RowSet) override {}
     void startTone(const Tone& tone) override {
         played.push_back(tone);
         speaker_.play(tone);

@@ -42,8 +42,8 @@ void sleepFor(double seconds) {
 class EveryScreen final : public MemoryBackend {
   public:
     std::vector<ScreenGrid> screens;
-    void show(const ScreenGrid& screen) override {
-        MemoryBackend::show(screen);
+    void show(const ScreenGrid& screen, RowSet changed) override {
+        MemoryBackend::show(screen, changed);
         if (screens.empty() || screens.back().cells != screen.cells)
             screens.push_back(screen);
     }

@@ -59,9 +59,9 @@ class PadPlayer final : public ForwardingBackend {
         looked_ = true;
         if (now() > giveUp_) throw GaveUp{};
     }
-    void show(const ScreenGrid& screen) override {
+    void show(const ScreenGrid& screen, RowSet changed) override {
         screen_ = screen;
-        inner_.show(screen);
+        inner_.show(screen, changed);
         look();
     }
 
