@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "console/memory_backend.h"
 #include "console/pace.h"
 #include "console/pc/cp437.h"
@@ -250,6 +253,78 @@ TEST_F(ConsoleTest, BlankedDisplayShowsNothingUntilUnblanked) {
     EXPECT_EQ(backend.shown().at(1, 1).glyph, 32);
     console.unblankDisplay();
     EXPECT_EQ(backend.shown().at(1, 1).glyph, 'X');
+}
+
+
+// Notes the rows each show is told were written, and holds every show to
+// that: a row left out of them is the same as at the show before.
+struct RowsTold : MemoryBackend {
+    std::vector<RowSet> told;
+    void show(const ScreenGrid& screen, RowSet changed) override {
+        if (showCount() > 0)
+            for (int row = 1; row <= kRows; ++row)
+                if (!(changed >> (row - 1) & 1)) {
+                    EXPECT_EQ(screen.cells[row - 1], shown().cells[row - 1])
+                        << "row " << row << " changed and was not told, show " << showCount();
+                }
+        told.push_back(changed);
+        MemoryBackend::show(screen, changed);
+    }
+};
+
+RowSet rowsOf(std::initializer_list<int> rows) {
+    RowSet set = 0;
+    for (int row : rows) set |= RowSet{1} << (row - 1);
+    return set;
+}
+
+TEST(ConsoleRows, EachShowIsToldTheRowsWrittenSinceTheLast) {
+    struct Case {
+        const char* name;
+        std::function<void(Console&)> write;
+        std::vector<RowSet> told;  // one entry a show; none: nothing is shown
+    };
+    const Case cases[] = {
+        {"one glyph", [](Console& c) { c.moveCursor(3, 5), c.writeText("■"); }, {rowsOf({3})}},
+        {"the same glyph again",
+         [](Console& c) { c.moveCursor(3, 5), c.writeText(" "); },
+         {rowsOf({3})}},
+        {"text cut at column 40",
+         [](Console& c) { c.moveCursor(25, 38), c.writeText("ABCDE"); },
+         {rowsOf({25})}},
+        {"only past column 40", [](Console& c) { c.moveCursor(7, 41), c.writeText("X"); }, {}},
+        {"a line, then the next",
+         [](Console& c) { c.moveCursor(10, 39), c.writeTextLine("AB"), c.writeText("C"); },
+         {rowsOf({10, 11})}},
+        {"blanks up to a column", [](Console& c) { c.moveCursor(12, 1), c.tabToColumn(5); },
+         {rowsOf({12})}},
+        {"two rows, then the first again",
+         [](Console& c) {
+             c.moveCursor(1, 1), c.writeText("A"), c.moveCursor(24, 1), c.writeText("B");
+             c.rest(1000);
+             c.moveCursor(1, 2), c.writeText("C");
+         },
+         {rowsOf({1, 24}), rowsOf({1})}},
+        {"a clear", [](Console& c) { c.clearScreen(); }, {kAllRows}},
+        {"drawn while blanked",
+         [](Console& c) {
+             c.blankDisplay(), c.moveCursor(2, 2), c.writeText("X"), c.rest(1000);
+             c.unblankDisplay();
+         },
+         {kAllRows}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RowsTold backend;
+        Console console(backend);
+        console.initScreen();
+        console.rest(1000);
+        ASSERT_EQ(backend.told, std::vector<RowSet>{kAllRows});
+        backend.told.clear();
+        test.write(console);
+        console.rest(1000);
+        EXPECT_EQ(backend.told, test.told);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // beside it and shows the stored screens, and the set covers what it must.
 #include <gtest/gtest.h>
 
+#include "console/console.h"
+#include "console/memory_backend.h"
+#include "console/replay/replay_backend.h"
+#include "game/flow.h"
 #include "programs/replay_check.h"
 #include "tests/replays/replay_screens.h"
 
@@ -29,6 +33,32 @@ TEST_P(Suite, ShowsTheStoredScreens) {
     std::vector<Checkpoint> stored = readScreens(readFile(base() + ".screens"));
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(screensText(checkpointsOf(replay())), screensText(stored));
+}
+
+// Each show is told the rows written since the last, so that a front end
+// looks at those alone: a row the game changed and left out of them would
+// stay stale on the terminal. Held to it at every show of the whole game.
+struct RowsTold final : MemoryBackend {
+    int untold = 0;  // rows changed but not told
+    void show(const ScreenGrid& screen, RowSet changed) override {
+        for (int row = 1; row <= kRows && showCount() > 0; ++row)
+            untold += !(changed >> (row - 1) & 1) && screen.cells[row - 1] != shown().cells[row - 1];
+        MemoryBackend::show(screen, changed);
+    }
+};
+
+TEST_P(Suite, EveryShowIsToldEachRowThatChanged) {
+    Replay recorded = replay();
+    RowsTold memory;
+    ReplayBackend player(memory, recorded);
+    Console console(player);
+    Game game(console);
+    try {
+        runGame(game);
+    } catch (const ReplayOver&) {
+    }
+    EXPECT_GT(memory.showCount(), 50);  // it played
+    EXPECT_EQ(memory.untold, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, Suite,
