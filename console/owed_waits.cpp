@@ -26,9 +26,9 @@ std::optional<std::string> OwedWaits::nextKey() {
     return inner_.nextKey();
 }
 
-void OwedWaits::show(const ScreenGrid& screen) {
+void OwedWaits::show(const ScreenGrid& screen, RowSet changed) {
     catchUp();
-    inner_.show(screen);
+    inner_.show(screen, changed);
 }
 
 void OwedWaits::caption(const std::string& words) {

@@ -18,7 +18,7 @@ class OwedWaits final : public ForwardingBackend {
     Micros now() override;
     void wait(const Wait& what) override;
     std::optional<std::string> nextKey() override;
-    void show(const ScreenGrid& screen) override;
+    void show(const ScreenGrid& screen, RowSet changed) override;
     void caption(const std::string& words) override;
 
     // The game is over: the last wait it asked for is kept to, unless the

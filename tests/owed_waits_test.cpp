@@ -33,8 +33,8 @@ class InnerLog final : public ForwardingBackend {
         note("poll " + key.value_or("none"));
         return key;
     }
-    void show(const ScreenGrid& screen) override {
-        inner_.show(screen);
+    void show(const ScreenGrid& screen, RowSet changed) override {
+        inner_.show(screen, changed);
         note("show");
     }
     void caption(const std::string& words) override {
@@ -75,7 +75,7 @@ void play(OwedWaits& owed, InnerLog& log, const std::string& call) {
     } else if (verb == "poll") {
         owed.nextKey();
     } else if (verb == "show") {
-        owed.show(ScreenGrid{});
+        owed.show(ScreenGrid{}, kAllRows);
     } else if (verb == "caption") {
         owed.caption("words");
     } else if (verb == "settle") {
