@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/pc/blink.h"
 #include "console/raster/icon.h"
@@ -281,12 +282,21 @@ void WindowBackend::drawPixels(int fromX, int fromY, int toX, int toY, SDL_Rect&
     int x0 = across_.from[fromX], x1 = across_.to[toX - 1];
     int y0 = down_.from[fromY], y1 = down_.to[toY - 1];
     auto* pixels = static_cast<std::uint8_t*>(frame_->pixels);
+    auto lineAt = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(pixels + (fit_.y + y) * frame_->pitch) + fit_.x;
+    };
     for (int y = y0; y < y1; ++y) {
+        auto* line = lineAt(y);
+        // A window row sampled as the one above it (a picture row scaled up
+        // covers several) is a copy of it.
+        if (y > y0 && down_.first[y] == down_.first[y - 1] &&
+            down_.second[y] == down_.second[y - 1] && down_.weight[y] == down_.weight[y - 1]) {
+            std::memcpy(line + x0, lineAt(y - 1) + x0, (x1 - x0) * sizeof *line);
+            continue;
+        }
         const std::uint32_t* upper = &picture_.pixels[down_.first[y] * kPictureWidth];
         const std::uint32_t* lower = &picture_.pixels[down_.second[y] * kPictureWidth];
         int wy = down_.weight[y];
-        auto* line =
-            reinterpret_cast<std::uint32_t*>(pixels + (fit_.y + y) * frame_->pitch) + fit_.x;
         for (int x = x0; x < x1; ++x) {
             int a = across_.first[x], b = across_.second[x], wx = across_.weight[x];
             std::uint32_t top = mix(upper[a], upper[b], wx);
