@@ -183,7 +183,13 @@ Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, dou
             pause(0.015);
             continue;
         }
-        ++p.steps;
+        // A look can come after two moves (a grab of the window takes a few
+        // milliseconds, more on a busy machine): each cell the head moved
+        // is a step. A jump of more cells is a new start.
+        int moves =
+            last ? std::abs(head->row - last->row) + std::abs(head->column - last->column) : 1;
+        if (moves > 3) moves = 1;
+        p.steps += moves;
         std::string panel = screen.rowText(23);
         if (auto at = panel.find("LEVEL:"); at != std::string::npos)
             p.level = std::max(p.level, std::atoi(panel.c_str() + at + 6));
@@ -192,7 +198,7 @@ Play play(WindowGame& game, Display* x, Window window, WindowScreen& screen, dou
             start = t;
             atStart = figuresOf(game.pid());
         }
-        if (lastStep >= 0) p.periods.push_back(t - lastStep);
+        if (lastStep >= 0 && moves == 1) p.periods.push_back(t - lastStep);
         lastStep = t;
         last = head;
         if (!crashing && t - start >= playSeconds) crashing = true;
@@ -404,7 +410,7 @@ int main(int argc, char** argv) {
     row(
         runs, "CPU share of one core held (%)", [](const Run& r) { return r.held.cpuShare * 100; },
         3);
-    row(runs, "CPU per worm step (ms)", perStep, 4);
+    row(runs, "CPU per worm step (ms)", perStep, 4, "(a step: a cell the head moved)");
     if (std::isnan(terminalStep)) {
         row(
             runs, "  / the terminal's in the same run", [](const Run&) { return double(NAN); }, 2,
