@@ -83,9 +83,16 @@ function processTree(root) {
 // CPU seconds of all of the browser's processes and of Chromium's
 // renderers, how often Chromium's gamepad polling thread has woken, and how
 // often any of their threads has. (In Firefox every process is under its
-// main one too.)
+// main one too.) Also the CPU of Firefox's threads that draw and composite
+// the page's picture (WebRender's "Renderer" and "SwComposite" threads),
+// where showing a picture larger costs.
+const pictureThreads = /^(Renderer|SwComposite)/;
+const threadCpu = (pid, thread) => {
+    const fields = statFields(`${pid}/task/${thread}`);
+    return (Number(fields[11]) + Number(fields[12])) / clockTicks;
+};
 function chromiumCpu(browserPid) {
-    const total = { all: 0, renderer: 0, padWakeups: 0, wakeups: 0 };
+    const total = { all: 0, renderer: 0, padWakeups: 0, wakeups: 0, picture: 0 };
     for (const pid of processTree(browserPid)) {
         try {
             const fields = statFields(pid);
@@ -96,7 +103,9 @@ function chromiumCpu(browserPid) {
                 const status = fs.readFileSync(`/proc/${pid}/task/${thread}/status`, "latin1");
                 const woken = Number(status.match(/voluntary_ctxt_switches:\s+(\d+)/)[1]);
                 total.wakeups += woken;
-                if (/Gamepad/.test(fs.readFileSync(`/proc/${pid}/task/${thread}/comm`, "latin1"))) total.padWakeups += woken;
+                const name = fs.readFileSync(`/proc/${pid}/task/${thread}/comm`, "latin1");
+                if (/Gamepad/.test(name)) total.padWakeups += woken;
+                if (pictureThreads.test(name)) total.picture += threadCpu(pid, thread);
             }
         } catch (e) {
             // the process went away
@@ -153,6 +162,7 @@ async function measure(page, browserPid, what, settleMs) {
     return {
         what,
         allMs: (1000 * (cpu.all - cpuBefore.all)) / seconds,
+        pictureMs: (1000 * (cpu.picture - cpuBefore.picture)) / seconds,
         rendererMs: (1000 * (cpu.renderer - cpuBefore.renderer)) / seconds,
         padWakeups: (cpu.padWakeups - cpuBefore.padWakeups) / seconds,
         wakeups: (cpu.wakeups - cpuBefore.wakeups) / seconds,
@@ -372,6 +382,9 @@ function limitRows(engine, list) {
         const [wakeups, wakeRange] = spread(turns.map((t) => t.wakeups), (v) => v.toFixed(0));
         row(`  ${name}, CPU of all processes`, `${cpu} ms/s`, `turns ${cpuRange}`);
         row(`  ${name}, wake-ups a second`, wakeups, `turns ${wakeRange}`);
+        if (engine !== "Firefox") return;
+        const [picture, pictureRange] = spread(turns.map((t) => t.pictureMs), (v) => v.toFixed(1));
+        row("    of which drawing and compositing the picture", `${picture} ms/s`, `turns ${pictureRange}`);
     };
     const ratioRows = (name, turns) => {
         for (const [what, key] of [["CPU", "allMs"], ["wake-ups", "wakeups"]]) {
