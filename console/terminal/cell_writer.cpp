@@ -63,7 +63,8 @@ CellWriter::CellWriter(ColourDepth depth, bool utf8)
       depth_(depth),
       utf8_(utf8),
       lineDrawingSet_(128, '\0'),
-      lastCellScrolls_(tigetflag("am") > 0 && tigetflag("xenl") <= 0) {
+      lastCellScrolls_(tigetflag("am") > 0 && tigetflag("xenl") <= 0),
+      width_(COLS) {
     // acsc pairs a VT100 letter with what this terminal takes for it. Only
     // ASCII answers are used: anything else would be read in the locale's
     // own character set.
@@ -87,8 +88,9 @@ void CellWriter::forget() {
     penKnown_ = false;
 }
 
-void CellWriter::wholeScreenScrolls(int height) {
+void CellWriter::wholeScreenScrolls(int height, int width) {
     csr_.append(out_, 0, height - 1);  // which also takes the cursor home, on some terminals
+    width_ = width;
     forget();
 }
 
@@ -237,7 +239,7 @@ void CellWriter::put(int y, int x, const CellColours& colours, bool blank, char3
     moveTo(y, x);
     usePen(colours, blank);
     glyph(blank ? U' ' : text);
-    x_ = (x_ >= 0 && x_ + 1 < COLS) ? x_ + 1 : -1;  // at the margin the cursor waits to wrap
+    x_ = (x_ >= 0 && x_ + 1 < width_) ? x_ + 1 : -1;  // at the margin the cursor waits to wrap
 }
 
 bool CellWriter::flush() {

@@ -27,11 +27,12 @@ class CellWriter {
     // Forget what the terminal shows: after curses has drawn, or after a stop.
     void forget();
 
-    // Sets the scroll region over all `height` rows of the terminal, as the
-    // cursor moves up and down stop at its edges: curses sets it for the
-    // size it believes the terminal has, and a resize or a program run
-    // while the game was stopped may leave it anywhere. Forgets the cursor.
-    void wholeScreenScrolls(int height);
+    // Sets the scroll region over all `height` rows of the terminal (now
+    // `width` columns wide), as the cursor moves up and down stop at its
+    // edges: curses sets it for the size it believes the terminal has, and a
+    // resize or a program run while the game was stopped may leave it
+    // anywhere. Forgets the cursor.
+    void wholeScreenScrolls(int height, int width);
 
     // `text` at terminal row y, column x (0-based), one column wide.
     void put(int y, int x, const CellColours& colours, bool blank, char32_t text);
@@ -95,6 +96,7 @@ class CellWriter {
     std::string lineDrawingSet_;  // what each VT100 line-drawing letter is sent as, by letter
     bool lastCellScrolls_;
     bool inLineDrawing_ = false;
+    int width_;            // the terminal's columns
     int y_ = -1, x_ = -1;  // the cursor, -1 when unknown
     bool penKnown_ = false;
     CellColours pen_{};

@@ -123,7 +123,7 @@ void TerminalBackend::parkCursor() {
 // The whole terminal in one write: the margins around a centred screen
 // painted black, then every cell of the screen, so nothing flashes blank.
 void TerminalBackend::redrawAll() {
-    writer_.wholeScreenScrolls(lines_);
+    writer_.wholeScreenScrolls(lines_, columns_);
     CellColours black = cellColours(attributeOf(7, 0), depth_);
     int right = left_ + kColumns * cellWidth_;
     for (int y = 0; y < lines_; ++y)
