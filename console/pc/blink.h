@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "console/screen.h"
 
@@ -16,6 +17,13 @@ inline constexpr std::int64_t kBlinkHalfMicros = 16 * 1000000 / 60;
 // may be drawn with the step, a frame late at most, rather than wake the
 // game on its own.
 inline constexpr std::int64_t kBlinkFrame = 1000000 / 60;
+
+// Whether a wait until `deadline` (none: as long as it takes) wakes to draw
+// the edge at `edge`: not when the edge comes less than a frame before the
+// deadline, or after it, as the step that follows the deadline draws it.
+constexpr bool wakesForBlinkEdge(std::int64_t edge, std::optional<std::int64_t> deadline) {
+    return !deadline || edge <= *deadline - kBlinkFrame;
+}
 
 // The phase `elapsed` microseconds after blinking began.
 constexpr bool blinkShowsForegroundAt(std::int64_t elapsed) {

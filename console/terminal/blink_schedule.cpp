@@ -23,7 +23,7 @@ bool BlinkSchedule::due(Micros now, Micros grace) const { return halfAt(now - gr
 
 std::optional<Micros> BlinkSchedule::wakeFor(std::optional<Micros> deadline) const {
     Micros edge = epoch_ + (half_ + 1) * kBlinkHalfMicros;
-    if (deadline && edge > *deadline - kBlinkFrame) return std::nullopt;
+    if (!wakesForBlinkEdge(edge, deadline)) return std::nullopt;
     return edge;
 }
 

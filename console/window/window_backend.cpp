@@ -234,8 +234,7 @@ void WindowBackend::wait(const Wait& what) {
             // An edge less than a frame before the deadline is drawn as the
             // wait ends, with the step that follows: one wake-up for both.
             Micros edge = blinkEpoch_ + nextBlinkEdge(start - blinkEpoch_);
-            if (!until || edge <= *until - kBlinkFrame)
-                until = until ? std::min(*until, edge) : edge;
+            if (wakesForBlinkEdge(edge, until)) until = until ? std::min(*until, edge) : edge;
         }
         if (auto look = pads_.nextLook(start)) until = until ? std::min(*until, *look) : *look;
         // Whole milliseconds, rounded up: a wait never ends before its time.
