@@ -38,18 +38,6 @@ void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
     if (column) column_ = std::clamp(*column, 1, kColumns + 1);
 }
 
-// A glyph at the cursor. Nothing is written past column 40: a text that
-// would run off the screen is cut there, never wrapped.
-void Console::put(std::uint8_t glyph) {
-    if (column_ <= kColumns) {
-        screen_.at(row_, column_) = Cell{glyph, attributeOf(foreground_, background_)};
-        changedRows_ |= RowSet{1} << (row_ - 1);
-        ++column_;
-    } else {
-        ++clipped_;
-    }
-}
-
 void Console::writeText(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) put(unicodeToCp437(decodeUtf8At(text, i)));
 }

@@ -32,6 +32,8 @@ class Console {
     void clearScreen();
     void moveCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
     void writeText(std::string_view text);
+    // One glyph by its PC code, as writeText(charText(code)) writes it.
+    void writeGlyph(std::uint8_t code) { put(code); }
     void writeTextLine(std::string_view text);
     void writeInteger(long n);
     void writePicture7(double x);
@@ -95,5 +97,17 @@ class Console {
     Micros toneEnds_ = 0;  // when the tone sounding now ends
     RandomGenerator random_;
 };
+
+// A glyph at the cursor. Nothing is written past column 40: a text that
+// would run off the screen is cut there, never wrapped.
+inline void Console::put(std::uint8_t glyph) {
+    if (column_ <= kColumns) {
+        screen_.at(row_, column_) = Cell{glyph, attributeOf(foreground_, background_)};
+        changedRows_ |= RowSet{1} << (row_ - 1);
+        ++column_;
+    } else {
+        ++clipped_;
+    }
+}
 
 }  // namespace crawlie

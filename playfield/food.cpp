@@ -21,7 +21,7 @@ void putItemAtRandom(Console& con) {
     } while (con.readCellGlyph(row, column) != 32);
     con.setColour(20);
     con.moveCursor(row, column);
-    con.writeText("■");
+    con.writeGlyph(254);  // ■
     for (int hertz : {220, 440, 880, 1760}) con.playTone(hertz, 0.2);
 }
 
@@ -66,7 +66,7 @@ void tickCountdownLine(Game& g) {
     Console& con = g.console;
     con.setColour(5);
     con.moveCursor(21, 1 + g.lineLength);
-    con.writeText("█");
+    con.writeGlyph(219);  // █
     --g.lineLength;
     if (g.lineLength != 0) return;
 

@@ -278,6 +278,43 @@ RowSet rowsOf(std::initializer_list<int> rows) {
     return set;
 }
 
+// The step's cells go in by their codes; each must land as its character
+// written as text does: glyph, colour, cursor, the rows told to the next
+// show and the cut at column 40.
+TEST(ConsoleGlyphs, AGlyphByItsCodeIsTheSameCellAsItsCharacter) {
+    for (int code = 0; code < 256; ++code) {
+        for (int column : {1, 40, 41}) {
+            RowsTold byCode, byText;
+            Console a{byCode}, b{byText};
+            for (Console* c : {&a, &b}) {
+                c->initScreen();
+                c->rest(1000);  // the cleared screen shown
+                c->setColour(code % 32, code % 8);
+                c->moveCursor(1 + code % 25, column);
+            }
+            a.writeGlyph(static_cast<std::uint8_t>(code));
+            b.writeText(charText(static_cast<std::uint8_t>(code)));
+            a.writeGlyph('x');
+            b.writeText("x");
+            SCOPED_TRACE(testing::Message() << "code " << code << " at column " << column);
+            EXPECT_EQ(a.cursorColumn(), b.cursorColumn());
+            EXPECT_EQ(a.clippedGlyphs(), b.clippedGlyphs());
+            for (int c = 1; c <= kColumns; ++c) {
+                EXPECT_EQ(a.screen().at(1 + code % 25, c).glyph, b.screen().at(1 + code % 25, c).glyph);
+                EXPECT_EQ(a.screen().at(1 + code % 25, c).attribute,
+                          b.screen().at(1 + code % 25, c).attribute);
+            }
+            if (column <= kColumns) {
+                EXPECT_EQ(a.screen().at(1 + code % 25, column).glyph, code);
+            }
+            a.rest(1000);
+            b.rest(1000);
+            ASSERT_EQ(byCode.told.size(), column <= kColumns ? 2u : 1u);  // a cut glyph shows nothing
+            EXPECT_EQ(byCode.told, byText.told);
+        }
+    }
+}
+
 TEST(ConsoleRows, EachShowIsToldTheRowsWrittenSinceTheLast) {
     struct Case {
         const char* name;

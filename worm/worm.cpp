@@ -51,13 +51,13 @@ StepOutcome moveStep(Game& g) {
     con.playTone(w.growth != 0 ? 220 : 110, 0.4);
 
     con.moveCursor(w.headRow, w.headCol);
-    con.writeText(charText(g.headGlyph[w.newDirection]));
+    con.writeGlyph(g.headGlyph[w.newDirection]);
     con.moveCursor(w.oldRow, w.oldCol);
     if (w.justAte) {
-        con.writeText("█");
+        con.writeGlyph(219);  // █
         w.justAte = false;
     } else {
-        con.writeText(charText(g.bodyGlyph[w.direction][w.newDirection]));
+        con.writeGlyph(g.bodyGlyph[w.direction][w.newDirection]);
     }
     w.direction = w.newDirection;
 
@@ -77,7 +77,7 @@ StepOutcome moveStep(Game& g) {
         --w.growth;
     } else {
         con.moveCursor(w.tailRow, w.tailCol);
-        con.writeText(" ");
+        con.writeGlyph(32);
         advanceTail(g);
         if (g.entryGapOpen) closeEntryGap(g);
     }
