@@ -23,6 +23,8 @@ void TerminalBackend::readKeys() {
         ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n > 0) {
             bytes.append(buffer, static_cast<std::size_t>(n));
+            // Less than asked for is all there was: no second poll to learn it.
+            if (static_cast<std::size_t>(n) < sizeof buffer) break;
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         } else {
@@ -31,6 +33,10 @@ void TerminalBackend::readKeys() {
         }
     }
     bool fresh = !bytes.empty();
+    // Nothing came and nothing is held: a step's key poll ends here.
+    if (!fresh && early.empty() && !answers_.waiting() && !answers_.holding() &&
+        !decoder_.waitingForMore())
+        return;
     if (fresh) lastRead_ = clock();
     std::string released;  // held as the start of an answer: keys after all
     if (answers_.waiting() && clock() > answersDue_) {
