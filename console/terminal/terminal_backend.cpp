@@ -154,7 +154,8 @@ void TerminalBackend::sleep(std::optional<Micros> deadline, bool untilKey) {
         timespec timeout{};
         timespec* limit = nullptr;
         bool alarmSet = false;
-        bool shortSleep = wake && *wake - clock() <= kPollKeepsTime;
+        Micros untilWake = wake ? *wake - clock() : 0;  // one reading serves both
+        bool shortSleep = wake && untilWake <= kPollKeepsTime;
         if (wake && !shortSleep) {
             itimerspec at{};
             at.it_value.tv_sec = static_cast<time_t>(*wake / 1000000);
@@ -163,7 +164,8 @@ void TerminalBackend::sleep(std::optional<Micros> deadline, bool untilKey) {
             alarmSet = alarm_ >= 0 && timerfd_settime(alarm_, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
         }
         if (wake && !alarmSet) {
-            Micros left = std::max<Micros>(*wake - clock(), 0);
+            // Read again only after the alarm was tried, and failed.
+            Micros left = std::max<Micros>(shortSleep ? untilWake : *wake - clock(), 0);
             timeout.tv_sec = static_cast<time_t>(left / 1000000);
             timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
             limit = &timeout;
