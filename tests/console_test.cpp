@@ -118,6 +118,34 @@ TEST(TextBuilders, Table) {
     EXPECT_EQ(findText(charText(0) + "H8" + charText(0) + "M6", charText(0) + "M"), 4);
 }
 
+TEST(CodePage, CharactersEncodeAtEachLengthOfUtf8) {
+    struct Case {
+        char32_t ch;
+        const char* bytes;
+    };
+    const Case cases[] = {{U'A', "A"},
+                          {0x7F, "\x7F"},
+                          {0x80, "\xC2\x80"},
+                          {U'■', "\xE2\x96\xA0"},
+                          {0x7FF, "\xDF\xBF"},
+                          {0x800, "\xE0\xA0\x80"},
+                          {U'█', "\xE2\x96\x88"},
+                          {0xFFFF, "\xEF\xBF\xBF"},
+                          {0x10000, "\xF0\x90\x80\x80"},
+                          {0x1F600, "\xF0\x9F\x98\x80"},
+                          {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.ch));
+        EXPECT_EQ(encodeUtf8(c.ch), c.bytes);
+        std::string out = "x";
+        appendUtf8(out, c.ch);
+        EXPECT_EQ(out, std::string("x") + c.bytes);
+        std::size_t at = 1;
+        EXPECT_EQ(decodeUtf8At(out, at), c.ch);
+        EXPECT_EQ(at, out.size());
+    }
+}
+
 TEST(CodePage, EveryGlyphRoundTripsThroughUnicode) {
     for (int code = 1; code < 256; ++code)
         EXPECT_EQ(unicodeToCp437(cp437ToUnicode(code)), code) << code;
