@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <cstdlib>
-
 #include "console/console.h"
 #include "console/owed_waits.h"
 #include "console/pace.h"
@@ -14,6 +12,7 @@
 #include "game/controls.h"
 #include "support/xvfb_harness.h"
 #include "tests/needs.h"
+#include "tests/window/sdl_in_test.h"
 
 namespace crawlie {
 namespace {
@@ -48,11 +47,7 @@ TEST(OwedTune, ATuneInTheWindowSleepsOnceNotOnceATone) {
     ASSERT_TRUE(display.running()) << display.failure();
     FontLoad font = loadFont();
     ASSERT_TRUE(font.font) << font.error;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // as the game has it
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    ASSERT_EQ(testing_window::startSdlOn(display), "");  // else what failed
     {
         WindowBackend window(*font.font, nullptr, nullptr, kPadControls);
         OwedWaits owed(window);

@@ -5,8 +5,6 @@
 // SDL's virtual joystick, read through SDL's game controller database.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "console/console.h"
 #include "console/forwarding_backend.h"
 #include "console/pc/cp437.h"
@@ -16,6 +14,7 @@
 #include "support/autopilot.h"
 #include "support/xvfb_harness.h"
 #include "tests/needs.h"
+#include "tests/window/sdl_in_test.h"
 #include "virtual_pad.h"
 
 namespace crawlie {
@@ -129,12 +128,7 @@ TEST(PadGame, AVirtualControllerPlaysToTheFirstFoodAndAnswersThePrompts) {
     ASSERT_TRUE(display.running()) << display.failure();
     FontLoad font = loadFont();
     ASSERT_TRUE(font.font) << font.error;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // as the game has it
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    ASSERT_EQ(testing_window::startSdlOn(display), "");  // else what failed
 
     int index = testing_window::attachVirtualPad();
     ASSERT_GE(index, 0) << SDL_GetError();
