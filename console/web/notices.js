@@ -32,8 +32,14 @@ const crawlieNotices = (() => {
             if (caption) line.textContent = caption;
             else if (padLine) line.textContent = padLine;
             else line.innerHTML = keyboardKeys;
-            if (sound.gaveUp() && sound.wanted()) line.append(" · ", "No sound: the browser did not start it");
-            else if (replayPlays() && !sound.allowed() && sound.wanted()) line.append(" · ", "tap or press a key for sound");
+            let note = "";
+            if (sound.gaveUp() && sound.wanted()) note = "No sound: the browser did not start it";
+            else if (replayPlays() && !sound.allowed() && sound.wanted()) note = "tap or press a key for sound";
+            if (note) line.append(" · ", note);
+            // A phone shows no keys line: its words for sound take the
+            // touch controls' line under the picture while they hold.
+            const legend = document.getElementById("touch-legend");
+            if (legend) legend.textContent = note || legend.dataset.hint;
         }
 
         return {

@@ -85,7 +85,8 @@
     }
     const legend = document.createElement("div");
     legend.id = "touch-legend";
-    legend.textContent = "Swipe on the picture to steer";
+    legend.dataset.hint = "Swipe on the picture to steer";
+    legend.textContent = legend.dataset.hint;
     game.append(legend);
 
     // --- Full screen, where the browser offers it ---

@@ -136,6 +136,27 @@ test("replays on the page", async (t) => {
         await page.close();
     });
 
+    await t.test("on a phone, whose keys line is hidden, the words for sound show under the picture", async () => {
+        const page = await browser.newPage();
+        const problems = noteProblems(page);
+        await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+        await page.goto(await linkTo(server.url, fs.readFileSync(path.join(replaysFolder, "worlds.replay"))));
+        const forSound = "tap or press a key for sound";
+        const legend = () => page.$eval("#touch-legend", (e) =>
+            ({ text: e.textContent, shown: getComputedStyle(e).display !== "none" && e.getBoundingClientRect().height > 0 }));
+        await waitFor(page, "the words for sound under the picture", (words) =>
+            document.getElementById("touch-legend").textContent === words, forSound);
+        assert.equal((await legend()).shown, true, "the line under the picture is hidden");
+        // A tap on the picture lets the sound start, and the line says how to steer again.
+        const picture = await page.$eval("#screen", (e) => JSON.parse(JSON.stringify(e.getBoundingClientRect())));
+        await page.touchscreen.tap(picture.left + picture.width / 2, picture.top + picture.height / 2);
+        await waitFor(page, "the words gone", (words) =>
+            document.getElementById("touch-legend").textContent !== words, forSound);
+        assert.equal((await legend()).text, "Swipe on the picture to steer");
+        assert.deepEqual(problems, []);
+        await page.close();
+    });
+
     await t.test("the title takes a replay file, from its picker or dropped, and plays it as its link", async () => {
         const page = await browser.newPage();
         const problems = noteProblems(page);
